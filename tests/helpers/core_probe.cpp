@@ -1,0 +1,128 @@
+// Runs one engine action chosen by the first argument, so that tests can watch
+// what it does to a process: its exit status, its output, the files it leaves.
+
+#include <Vex/Vex.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Run(const std::string& action, int argc, char** argv) {
+  using namespace Vex;
+  if (action == "log") {
+    // log LINE...: each argument as one message
+    for (int i = 2; i < argc; ++i) ProgramLog::Message(argv[i]);
+    return 0;
+  }
+  if (action == "log-lines") {
+    // log-lines COUNT FINAL: COUNT one-line messages, then FINAL, then an Error
+    const int count = std::atoi(argv[2]);
+    for (int i = 0; i < count; ++i) ProgramLog::Message("line " + std::to_string(i));
+    ProgramLog::Message(argv[3]);
+    ProgramLog::Error("after");
+    std::printf("entries %u\n", ProgramLog::GetEntries());
+    return 0;
+  }
+  if (action == "log-console") {
+    ProgramLog::KeepToConsole();
+    for (int i = 2; i < argc; ++i) ProgramLog::Message(argv[i]);
+    return 0;
+  }
+  if (action == "critical") ProgramLog::Critical(argc > 2 ? argv[2] : "");
+  if (action == "assert") VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 219, "!\">32-bit size_t?? What??\"");
+  if (action == "userdata") {
+    std::printf("%s\n", GetUserDataPath().c_str());
+    std::printf("%s\n", GetUserDataPath().c_str());
+    return 0;
+  }
+  if (action == "push101") {
+    Stack<int> stack;
+    for (int i = 0; i < 101; ++i) stack.Push(i);
+    return 0;
+  }
+  if (action == "pop-empty") {
+    Stack<int> stack;
+    stack.Pop();
+    return 0;
+  }
+  if (action == "top-empty") {
+    Stack<int> stack;
+    return stack.Top();
+  }
+  if (action == "null-autoptr") {
+    AutoPtr<int> pointer;
+    return *pointer;
+  }
+  if (action == "null-autoptr-arrow") {
+    AutoPtr<std::string> pointer;
+    return static_cast<int>(pointer->size());
+  }
+  if (action == "null-pointer") {
+    Pointer<int> pointer;
+    return *pointer;
+  }
+  if (action == "null-reference") {
+    Reference<RefCounted> reference;
+    return reference->GetReferenceCount();
+  }
+  if (action == "vector-index") {
+    BaseVector<int> vector;
+    vector.Append(1);
+    return vector[1];
+  }
+  if (action == "unlock-unlocked") {
+    LockableVector<int> vector;
+    vector.Unlock();
+    return 0;
+  }
+  if (action == "lock-twice") {
+    LockableVector<int> vector;
+    vector.Lock();
+    vector.Lock();
+    return 0;
+  }
+  if (action == "segfault") {
+    OS::ConfigureSignalHandlers();
+    std::raise(SIGSEGV);
+    return 0;
+  }
+  if (action == "terminate") {
+    OS::ConfigureSignalHandlers();
+    std::terminate();
+  }
+  if (action == "print-file") {
+    VEX_PRINT_FILE("src/engine/Vex/Example", 7);
+    return 0;
+  }
+  std::fprintf(stderr, "core_probe: unknown action '%s'\n", action.c_str());
+  return 2;
+}
+
+// A failure raised while the first report is written: the destructor of a
+// static object runs during the report's exit and fails again.
+struct FailsAtExit {
+  bool armed = false;
+  ~FailsAtExit() {
+    if (armed) VEX_ASSERT_FAILURE("src/engine/Vex/Example", 2, "second");
+  }
+};
+FailsAtExit gFailsAtExit;
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: core_probe ACTION [ARG...]\n");
+    return 2;
+  }
+  if (std::strcmp(argv[1], "double-assert") == 0) {
+    gFailsAtExit.armed = true;
+    VEX_ASSERT_FAILURE("src/engine/Vex/Example", 1, "first");
+  }
+  return Run(argv[1], argc, argv);
+}

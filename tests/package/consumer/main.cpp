@@ -1,0 +1,13 @@
+// A program outside the engine's tree, built against the installed package.
+#include <Vex/Vex.h>
+
+#include <cstdio>
+
+int main() {
+  Vex::ProgramLog::KeepToConsole();
+  std::printf("hash %08x\n", Vex::Hash("abc", 3));
+  Vex::ProgramLog::Message("logged through the installed engine");
+  std::printf("resources at %s, working in %s\n", Vex::GetResourcePath().c_str(), Vex::OS::GetWorkingDir().c_str());
+  std::printf("registry: '%s'\n", Vex::OS::GetRegistryString("SOFTWARE\\Nobody", "Version").c_str());
+  return Vex::ProgramLog::GetEntries() == 1 ? 0 : 1;
+}

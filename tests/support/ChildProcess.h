@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VexTest {
+
+struct ChildResult {
+  int status = -1;        // exit status; -1 when the child did not exit normally
+  int signal = 0;         // the signal that ended it, if any
+  std::string out;        // everything it wrote to standard output
+  std::string err;        // and to standard error
+};
+
+struct ChildOptions {
+  // Variables to set (a value) or remove (nullopt) in the child's environment,
+  // which otherwise is the test's own.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string workingDir; // empty: the test's own
+  std::string input;      // fed to its standard input
+};
+
+// Runs a program to its end and collects its output.
+ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = ChildOptions());
+
+// The path of a helper program built beside the tests.
+std::string HelperPath(const std::string& name);
+
+} // namespace VexTest

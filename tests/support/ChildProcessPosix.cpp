@@ -1,0 +1,71 @@
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace VexTest {
+
+std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
+
+ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  ChildResult result;
+  TempDir scratch;
+  const std::string inPath = scratch / "in", outPath = scratch / "out", errPath = scratch / "err";
+  WriteFile(inPath, options.input);
+
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text(*entry);
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& change : options.environment) {
+    if (change.second)
+      environment[change.first] = *change.second;
+    else
+      environment.erase(change.first);
+  }
+  std::vector<std::string> envText;
+  for (const auto& variable : environment) envText.push_back(variable.first + "=" + variable.second);
+  std::vector<char*> envp, args;
+  for (std::string& text : envText) envp.push_back(&text[0]);
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (std::string& text : argvCopy) args.push_back(&text[0]);
+  args.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
+  if (pid == 0) {
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) ::_exit(126);
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+} // namespace VexTest

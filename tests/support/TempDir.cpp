@@ -1,0 +1,51 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace VexTest {
+
+TempDir::TempDir() {
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::ostringstream name;
+    name << "vex-test-" << std::hex << random() << random();
+    std::filesystem::path candidate = base / name.str();
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path = candidate.generic_string();
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot create a temporary folder under " << base;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  if (!path.empty()) std::filesystem::remove_all(path, error);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) ADD_FAILURE() << "cannot write " << path;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+} // namespace VexTest

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace VexTest {
+
+// A fresh folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path; }
+  // Path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return path + "/" + relative; }
+
+private:
+  std::string path;
+};
+
+// Whole-file helpers for fixtures.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+} // namespace VexTest
