@@ -10,7 +10,7 @@ namespace VexTest {
 struct ChildResult {
   int status = -1;        // exit status; -1 when the child did not exit normally
   int signal = 0;         // the signal that ended it, if any
-  std::string out;        // everything it wrote to standard output
+  std::string out;        // everything it wrote to standard output (line ends as "\n")
   std::string err;        // and to standard error
 };
 

@@ -18,7 +18,8 @@ bool SetRegistryString(const std::string& key, const std::string& name, const st
 
 // A modal box with the single OK button and no icon. The line
 // "title: text" always goes to standard error as well. Returns the
-// platform's result code (1 for OK, 0 when no box could be shown).
+// platform's result code: 1 for OK; on POSIX systems also 1 without a
+// display and 0 when no box could be shown, on Windows 0 or -1 then.
 int MessageBox(const std::string& title, const std::string& text);
 
 void ChangeDir(const std::string& path);

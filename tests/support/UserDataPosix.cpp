@@ -2,12 +2,12 @@
 
 namespace VexTest {
 
-SandboxHome::SandboxHome() = default;
+SandboxHome::SandboxHome() : home(dir.Path()) {}
 
-ChildOptions SandboxHome::Options() const {
+ChildOptions SandboxHome::OptionsFor(const std::string& documents) {
   ChildOptions options;
-  options.environment["HOME"] = home.Path();
-  options.environment["USERPROFILE"] = home.Path();
+  options.environment["HOME"] = documents;
+  options.environment["USERPROFILE"] = documents;
   options.environment["DISPLAY"] = std::nullopt;
   options.environment["WAYLAND_DISPLAY"] = std::nullopt;
   options.environment["XDG_CONFIG_HOME"] = std::nullopt;

@@ -1,0 +1,102 @@
+// Whole-file replacement on Windows: the bytes go to a temporary file in the
+// same folder, are flushed to disk, and the temporary is moved over the old
+// file in one step, so that a reader sees either the old or the new contents.
+
+#include <Vex/Platform/Platform.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace Vex {
+namespace Platform {
+namespace {
+
+const DWORD kWriteChunk = 1u << 20;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  // "C:\name" lives in "C:\", not in "C:" (the drive's working directory).
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
+// The file a symbolic link at path finally names; path itself otherwise.
+std::string FinalPath(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  char target[MAX_PATH];
+  const DWORD length = ::GetFinalPathNameByHandleA(file, target, MAX_PATH, FILE_NAME_NORMALIZED);
+  ::CloseHandle(file);
+  if (length == 0 || length >= MAX_PATH) return path;
+  std::string final(target, length);
+  // "\\?\C:\..." names the same file as "C:\...".
+  if (final.compare(0, 4, "\\\\?\\") == 0 && final.size() > 5 && final[5] == ':') final.erase(0, 4);
+  return final;
+}
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size) {
+    const DWORD chunk = size > kWriteChunk ? kWriteChunk : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+} // namespace
+
+ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
+  const std::string target = FinalPath(path);
+  const DWORD attributes = ::GetFileAttributesA(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) {
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ReplaceResult::CannotOpen;
+    // The old file must be writable by us; the handle is closed again before
+    // the move, which needs every handle on it gone.
+    const HANDLE old = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return ReplaceResult::CannotOpen;
+    ::CloseHandle(old);
+  }
+
+  // A unique, empty temporary in the target's folder; failing here means the
+  // folder is missing or may not be written.
+  char temporary[MAX_PATH];
+  if (!::GetTempFileNameA(FolderOf(target).c_str(), "vex", 0, temporary)) return ReplaceResult::CannotOpen;
+  const HANDLE file = ::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ::DeleteFileA(temporary);
+    return ReplaceResult::CannotOpen;
+  }
+  bool ok = WriteAll(file, data, size) && ::FlushFileBuffers(file);
+  ok = ::CloseHandle(file) && ok;
+  // The new file keeps the old one's attributes (hidden, archive...).
+  if (ok && exists) ::SetFileAttributesA(temporary, attributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
+  if (ok && ::MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ReplaceResult::Ok;
+  ::SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileA(temporary);
+  return ReplaceResult::WriteFailed;
+}
+
+bool IsReadableFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+} // namespace Platform
+} // namespace Vex
