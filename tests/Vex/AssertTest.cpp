@@ -117,7 +117,7 @@ TEST(AssertFailure, CoreInvariantsReportTheirSourceAndStatement) {
 }
 
 TEST(SignalHandlers, FatalSignalsAndTerminationGoThroughTheReport) {
-  for (const char* action : {"segfault", "terminate"}) {
+  for (const char* action : {"segfault", "access-violation", "terminate"}) {
     SandboxHome home;
     ChildResult run = RunChild({HelperPath("core_probe"), action}, home.Options());
     EXPECT_EQ(run.status, 3) << action;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,13 @@ int Run(const std::string& action, int argc, char** argv) {
   if (action == "segfault") {
     OS::ConfigureSignalHandlers();
     std::raise(SIGSEGV);
+    return 0;
+  }
+  if (action == "access-violation") {
+    // A real fault, not a raised signal: a write far below any mapping.
+    OS::ConfigureSignalHandlers();
+    volatile std::uintptr_t address = 64;
+    *reinterpret_cast<volatile int*>(address) = 1;
     return 0;
   }
   if (action == "terminate") {

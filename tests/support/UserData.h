@@ -10,9 +10,9 @@ namespace VexTest {
 // A private home for a child process: its user-data folder and the options
 // that point the child at it (no display, no XDG overrides).
 //
-// On POSIX systems the child's home is the folder. Under Wine the test prefix
+// On POSIX systems the child's home is the folder. On Windows the test prefix
 // takes the documents folder from the variable VEX_TEST_DOCUMENTS (see
-// docs/windows.md), which the options set to the folder.
+// scripts/wine.sh and docs/windows.md), which the options set to the folder.
 class SandboxHome {
 public:
   SandboxHome();
