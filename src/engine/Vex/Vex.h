@@ -2,15 +2,19 @@
 
 // The engine's public core headers.
 
+#include <Vex/Archive.h>
 #include <Vex/Array.h>
 #include <Vex/Assert.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/BaseVector.h>
+#include <Vex/ClassRegistry.h>
 #include <Vex/Hash.h>
+#include <Vex/Location.h>
 #include <Vex/LockableVector.h>
 #include <Vex/OS.h>
 #include <Vex/Pointer.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Reference.h>
+#include <Vex/Serializer.h>
 #include <Vex/Stack.h>
 #include <Vex/Types.h>
