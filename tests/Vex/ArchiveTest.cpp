@@ -1,6 +1,8 @@
 #include <Vex/Archive.h>
 #include <Vex/AutoPtr.h>
 
+#include "support/ArchiveFile.h"
+#include "support/Bytes.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/UserData.h"
@@ -19,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Array<uchar> Text(const std::string& text) {
-  return Array<uchar>(reinterpret_cast<const uchar*>(text.data()), static_cast<uint>(text.size()));
-}
-
-std::string AsText(const Array<uchar>* bytes) {
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->size) : std::string("<null>");
-}
 
 std::string Pattern(std::size_t size, int seed) {
   std::string bytes(size, '\0');
@@ -33,33 +28,9 @@ std::string Pattern(std::size_t size, int seed) {
   return bytes;
 }
 
-std::string Le(uint64 value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
+std::string Le(uint64 value, int bytes) { return LittleEndian(value, bytes); }
 
-std::string Scrambled(const std::string& plain) {
-  std::string out(plain);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(static_cast<uchar>(out[i]) + ArchiveScramble(i));
-  return out;
-}
-
-const std::string kMagic("\x27\x7E\xBA\x00", 4);
-
-// An archive file written byte by byte, for layouts the writer never makes.
-std::string RawArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string out = kMagic + Le(entries.size(), 4);
-  uint64 offset = 8;
-  for (const auto& entry : entries) offset += entry.first.size() + 13;
-  for (const auto& entry : entries) {
-    out += entry.first + std::string(1, '\0') + Le(offset, 8) + Le(entry.second.size(), 4);
-    offset += entry.second.size();
-  }
-  for (const auto& entry : entries) out += Scrambled(entry.second);
-  return out;
-}
+const std::string kMagic = ArchiveMagic();
 
 void Overwrite(const std::string& path, uint64 offset, const std::string& bytes) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -73,11 +44,11 @@ protected:
   std::string Path() const { return dir / "resources.bin"; }
   void Make(const std::vector<std::pair<std::string, std::string>>& entries) {
     AutoPtr<Archive> archive(Archive::Open(Path()));
-    for (const auto& entry : entries) EXPECT_TRUE(archive->Write(entry.first, Text(entry.second)));
+    for (const auto& entry : entries) EXPECT_TRUE(archive->Write(entry.first, ToBytes(entry.second)));
   }
   std::string ReadEntry(Archive& archive, const std::string& name) {
     AutoPtr<Array<uchar>> bytes(archive.Read(name));
-    return AsText(bytes.Get());
+    return ToText(bytes.Get());
   }
 
   TempDir dir;
@@ -105,8 +76,15 @@ TEST_F(ArchiveTest, WritesTheDocumentedLayout) {
                                Scrambled("xyz") + Scrambled("\x01\x02");
   EXPECT_EQ(ReadFile(Path()), expected);
   EXPECT_EQ(RawArchive({{"shaders/a.jsl", "xyz"}, {"empty", ""}, {"b", "\x01\x02"}}), expected);
-  // The scramble changes bytes.
-  EXPECT_NE(Scrambled(std::string(16, '\0')), std::string(16, '\0'));
+}
+
+TEST(ArchiveScramble, IsTheDocumentedPositionFunction) {
+  // docs/archive-format.md: k(p) = ((p + 1) * 2654435761 mod 2^32) >> 24
+  EXPECT_EQ(ArchiveScramble(0), 0x9E);
+  EXPECT_EQ(ArchiveScramble(1), 0x3C);
+  EXPECT_EQ(ArchiveScramble(2), 0xDA);
+  for (uint64 p : {uint64(3), uint64(255), uint64(65536), uint64(2000000), uint64(0xFFFFFFFEu)})
+    EXPECT_EQ(ArchiveScramble(p), static_cast<uchar>((static_cast<std::uint32_t>(p + 1) * 2654435761u) >> 24)) << p;
 }
 
 TEST_F(ArchiveTest, NamesMatchInAnyLetterCase) {
@@ -160,7 +138,7 @@ TEST_F(ArchiveTest, WriteBackAddsNewEntriesLastAndCarriesEveryOtherEntry) {
     // "small" read and cached, "big" read but not cached, "other" never read.
     EXPECT_EQ(ReadEntry(*archive, "small"), small);
     EXPECT_EQ(ReadEntry(*archive, "big"), big);
-    EXPECT_TRUE(archive->Write("New/Entry.txt", Text("fresh")));
+    EXPECT_TRUE(archive->Write("New/Entry.txt", ToBytes("fresh")));
     EXPECT_TRUE(archive->HasFile("new/entry.txt"));
     EXPECT_EQ(ReadEntry(*archive, "new/entry.txt"), "fresh");
   }
@@ -168,7 +146,7 @@ TEST_F(ArchiveTest, WriteBackAddsNewEntriesLastAndCarriesEveryOtherEntry) {
 
   {
     AutoPtr<Archive> archive(Archive::Open(Path()));
-    EXPECT_TRUE(archive->Write("SMALL", Text("replaced")));
+    EXPECT_TRUE(archive->Write("SMALL", ToBytes("replaced")));
   }
   AutoPtr<Archive> archive(Archive::Open(Path()));
   ASSERT_EQ(archive->GetFileCount(), 4);
@@ -193,7 +171,7 @@ TEST_F(ArchiveTest, AnArchiveThatWasOnlyReadIsNotRewritten) {
 TEST_F(ArchiveTest, SaveWritesNowAndTheArchiveStaysUsable) {
   Make({{"a", Pattern(1100000, 6)}});
   AutoPtr<Archive> archive(Archive::Open(Path()));
-  archive->Write("b", Text("two"));
+  archive->Write("b", ToBytes("two"));
   EXPECT_TRUE(archive->Save());
   EXPECT_EQ(ReadFile(Path()), RawArchive({{"a", Pattern(1100000, 6)}, {"b", "two"}}));
   EXPECT_EQ(ReadEntry(*archive, "a"), Pattern(1100000, 6));
@@ -205,7 +183,7 @@ TEST_F(ArchiveTest, SaveToAnUnwritableFileFailsAndKeepsTheOldFile) {
   const std::string old = ReadFile(Path());
   fs::permissions(Path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   AutoPtr<Archive> archive(Archive::Open(Path()));
-  archive->Write("b", Text("2"));
+  archive->Write("b", ToBytes("2"));
   EXPECT_FALSE(archive->Save());
   EXPECT_EQ(ReadFile(Path()), old);
   EXPECT_EQ(ReadEntry(*archive, "a"), "1");
@@ -247,7 +225,7 @@ TEST_F(ArchiveTest, WriteBackOfADamagedArchiveKeepsTheReadableEntries) {
   WriteFile(Path(), file);
   {
     AutoPtr<Archive> archive(Archive::Open(Path()));
-    archive->Write("c", Text("new"));
+    archive->Write("c", ToBytes("new"));
   }
   EXPECT_EQ(ReadFile(Path()), RawArchive({{"a", "ok"}, {"b", ""}, {"c", "new"}}));
 }

@@ -2,6 +2,7 @@
 #include <Vex/Location.h>
 #include <Vex/ProgramLog.h>
 
+#include "support/Bytes.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/UserData.h"
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Array<uchar> Text(const std::string& text) {
-  return Array<uchar>(reinterpret_cast<const uchar*>(text.data()), static_cast<uint>(text.size()));
-}
-
-std::string AsText(const Array<uchar>* bytes) {
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->size) : std::string("<null>");
-}
 
 std::string LastLogLine() {
   const uint entries = ProgramLog::GetEntries();
@@ -48,7 +42,7 @@ TEST(LocationFile, ReadsExistingFilesWhole) {
   EXPECT_TRUE(data.Exists());
   EXPECT_TRUE(empty.Exists());
   AutoPtr<Array<uchar>> bytes(data.Read());
-  EXPECT_EQ(AsText(bytes.Get()), std::string("a\0b", 3));
+  EXPECT_EQ(ToText(bytes.Get()), std::string("a\0b", 3));
   AutoPtr<Array<uchar>> none(empty.Read());
   ASSERT_TRUE(none.Get());
   EXPECT_EQ(none->size, 0u);
@@ -70,9 +64,9 @@ TEST(LocationFile, AMissingFileOrAFolderCannotBeRead) {
 TEST(LocationFile, WritesCreateReplaceAndTruncate) {
   TempDir dir;
   LocationFile location(dir / "out.bin");
-  EXPECT_TRUE(location.Write(Text("first version")));
+  EXPECT_TRUE(location.Write(ToBytes("first version")));
   EXPECT_EQ(ReadFile(dir / "out.bin"), "first version");
-  EXPECT_TRUE(location.Write(Text("second")));
+  EXPECT_TRUE(location.Write(ToBytes("second")));
   EXPECT_EQ(ReadFile(dir / "out.bin"), "second");
   EXPECT_TRUE(location.Write(Array<uchar>()));
   EXPECT_EQ(fs::file_size(dir / "out.bin"), 0u);
@@ -86,7 +80,7 @@ TEST(LocationFile, WriteFailuresWarnAndLeaveTheOldFile) {
   fs::permissions(dir / "locked.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   for (const std::string& path : {dir / "nowhere/out.bin", dir / "folder", dir / "locked.bin"}) {
     LocationFile location(path);
-    EXPECT_FALSE(location.Write(Text("new"))) << path;
+    EXPECT_FALSE(location.Write(ToBytes("new"))) << path;
     EXPECT_EQ(LastLogLine(), "[Warning] Failed to open file <" + path + "> for writing");
   }
   EXPECT_EQ(ReadFile(dir / "locked.bin"), "old bytes");
@@ -113,7 +107,7 @@ TEST(LocationFile, WriteReplacesTheFileInsteadOfOverwritingIt) {
   WriteFile(dir / "game.exe", "old contents");
   std::FILE* reader = std::fopen((dir / "game.exe").c_str(), "rb");
   ASSERT_NE(reader, nullptr);
-  EXPECT_TRUE(LocationFile(dir / "game.exe").Write(Text("new")));
+  EXPECT_TRUE(LocationFile(dir / "game.exe").Write(ToBytes("new")));
   char buffer[64] = {};
   const std::size_t got = std::fread(buffer, 1, sizeof(buffer), reader);
   std::fclose(reader);
@@ -133,7 +127,7 @@ TEST(LocationFile, WriteKeepsPermissionBitsAndFollowsLinks) {
   fs::create_directory(dir / "links");
   fs::create_symlink("../launcher", dir / "links/run");
 
-  EXPECT_TRUE(LocationFile(dir / "links/run").Write(Text("#!/bin/sh\necho 1.1\n")));
+  EXPECT_TRUE(LocationFile(dir / "links/run").Write(ToBytes("#!/bin/sh\necho 1.1\n")));
   EXPECT_TRUE(fs::is_symlink(dir / "links/run"));
   EXPECT_EQ(ReadFile(dir / "launcher"), "#!/bin/sh\necho 1.1\n");
   EXPECT_EQ(fs::status(dir / "launcher").permissions() & fs::perms::mask, mode);
@@ -160,17 +154,17 @@ TEST(LocationMemory, HoldsItsOwnBytes) {
 
   AutoPtr<Location> clone;
   {
-    LocationMemory original(Text("abc"));
+    LocationMemory original(ToBytes("abc"));
     clone = original.Clone();
-    EXPECT_TRUE(original.Write(Text("changed")));
+    EXPECT_TRUE(original.Write(ToBytes("changed")));
     AutoPtr<Array<uchar>> changed(original.Read());
-    EXPECT_EQ(AsText(changed.Get()), "changed");
+    EXPECT_EQ(ToText(changed.Get()), "changed");
   }
   AutoPtr<Array<uchar>> kept(clone->Read());
-  EXPECT_EQ(AsText(kept.Get()), "abc");
-  EXPECT_TRUE(clone->Write(Text("")));
+  EXPECT_EQ(ToText(kept.Get()), "abc");
+  EXPECT_TRUE(clone->Write(ToBytes("")));
   AutoPtr<Array<uchar>> cleared(clone->Read());
-  EXPECT_EQ(AsText(cleared.Get()), "");
+  EXPECT_EQ(ToText(cleared.Get()), "");
 }
 
 TEST(LocationReadAscii, RemovesCarriageReturns) {
@@ -182,7 +176,7 @@ TEST(LocationReadAscii, RemovesCarriageReturns) {
                         {"\r\r\r", ""},
                         {"no returns", "no returns"},
                         {std::string("a\0\rb", 4), std::string("a\0b", 3)}};
-  for (const Case& c : cases) EXPECT_EQ(LocationMemory(Text(c.bytes)).ReadAscii(), c.text);
+  for (const Case& c : cases) EXPECT_EQ(LocationMemory(ToBytes(c.bytes)).ReadAscii(), c.text);
 }
 
 // --- LocationResource, in a child process whose working folder holds the
@@ -192,7 +186,7 @@ class LocationResourceTest : public ::testing::Test {
 protected:
   void MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
     AutoPtr<Archive> archive(Archive::Open(game / "resources.bin"));
-    for (const auto& entry : entries) archive->Write(entry.first, Text(entry.second));
+    for (const auto& entry : entries) archive->Write(entry.first, ToBytes(entry.second));
   }
   ChildResult Probe(const std::vector<std::string>& arguments) {
     ChildOptions options = home.Options();
@@ -237,9 +231,9 @@ TEST_F(LocationResourceTest, WritesGoToTheArchiveEntryOrTheLooseFile) {
   AutoPtr<Archive> archive(Archive::Open(game / "resources.bin"));
   ASSERT_EQ(archive->GetFileCount(), 2);
   AutoPtr<Array<uchar>> sound(archive->Read("ui/click_on.wav"));
-  EXPECT_EQ(AsText(sound.Get()), "new sound");
+  EXPECT_EQ(ToText(sound.Get()), "new sound");
   AutoPtr<Array<uchar>> off(archive->Read("ui/click_off.wav"));
-  EXPECT_EQ(AsText(off.Get()), "off");
+  EXPECT_EQ(ToText(off.Get()), "off");
   EXPECT_FALSE(archive->HasFile("loose.txt"));
 }
 

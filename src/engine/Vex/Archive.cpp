@@ -158,6 +158,8 @@ public:
     return true;
   }
 
+  void DiscardChanges() override { modified = false; }
+
 private:
   const Entry& At(int index, int line) const {
     if (index < 0 || static_cast<std::size_t>(index) >= files.size())

@@ -48,6 +48,9 @@ public:
   // file untouched) when it cannot be written. For tools that report the
   // failure instead of ending the process at destruction.
   virtual bool Save() = 0;
+  // Forgets that anything was written, so that destruction writes nothing
+  // back (after a failed Save, for instance).
+  virtual void DiscardChanges() = 0;
 };
 
 } // namespace Vex
