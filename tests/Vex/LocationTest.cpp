@@ -106,6 +106,9 @@ TEST(LocationFile, AWriteThatFailsHalfwayKeepsTheOldBytes) {
 
 TEST(LocationFile, WriteReplacesTheFileInsteadOfOverwritingIt) {
   // A reader that opened the old file keeps seeing the old bytes whole.
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to replace a file held open without shared deletion";
+#endif
   TempDir dir;
   WriteFile(dir / "game.exe", "old contents");
   std::FILE* reader = std::fopen((dir / "game.exe").c_str(), "rb");

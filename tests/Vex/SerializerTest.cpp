@@ -633,10 +633,12 @@ TEST(SerializerAssertions, BrokenInvariantsEndTheProcess) {
        "!\"Two classes registered under one serialization id\""},
   };
   for (const Case& c : cases) {
+    // A count beyond 32 bits cannot even be formed where size_t has 32 bits.
+    if (sizeof(std::size_t) <= 4 && std::string(c.action) == "count-too-large") continue;
     VexTest::SandboxHome home;
     VexTest::ChildResult run = VexTest::RunChild({VexTest::HelperPath("storage_probe"), c.action}, home.Options());
     EXPECT_EQ(run.status, 3) << c.action << run.out << run.err;
-    const std::string report = VexTest::ReadFile(home.UserData() + "logAsserts.txt");
+    const std::string report = VexTest::ReadText(home.UserData() + "logAsserts.txt");
     EXPECT_NE(report.find(std::string(" Line : ") + c.line + "\n File : " + c.file + "\n Statement : " + c.statement),
               std::string::npos)
         << c.action << report;

@@ -262,8 +262,13 @@ TEST_F(ArchiveToolTest, PackRefusesTooManyFilesAndNamesEqualInLowerCase) {
   fs::create_directories(work / "clash/sub");
   WriteFile(work / "clash/Sub/File.txt", "1");
   WriteFile(work / "clash/sub/file.TXT", "2");
-  ExpectRefusal(Tool({"pack", work / "clash", "-o", work / "clash.bin"}), "have the same entry name \"sub/file.txt\"");
-  EXPECT_FALSE(FileExists(work / "clash.bin"));
+  // A file system that ignores letter case (Windows) holds one file of the two.
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "clash")) files += entry.is_regular_file() ? 1 : 0;
+  if (files == 2) {
+    ExpectRefusal(Tool({"pack", work / "clash", "-o", work / "clash.bin"}), "have the same entry name \"sub/file.txt\"");
+    EXPECT_FALSE(FileExists(work / "clash.bin"));
+  }
 
   ExpectRefusal(Tool({"pack", work / "missing", "-o", work / "x.bin"}), "missing: not a folder");
   ExpectRefusal(Tool({"pack", work / "many", "-o", work / "clash"}), "clash: is a folder");
