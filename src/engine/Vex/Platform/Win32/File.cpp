@@ -34,10 +34,10 @@ std::string FinalPath(const std::string& path) {
   const DWORD length = ::GetFinalPathNameByHandleA(file, target, MAX_PATH, FILE_NAME_NORMALIZED);
   ::CloseHandle(file);
   if (length == 0 || length >= MAX_PATH) return path;
-  std::string final(target, length);
+  std::string resolved(target, length);
   // "\\?\C:\..." names the same file as "C:\...".
-  if (final.compare(0, 4, "\\\\?\\") == 0 && final.size() > 5 && final[5] == ':') final.erase(0, 4);
-  return final;
+  if (resolved.compare(0, 4, "\\\\?\\") == 0 && resolved.size() > 5 && resolved[5] == ':') resolved.erase(0, 4);
+  return resolved;
 }
 
 bool WriteAll(HANDLE file, const void* data, std::size_t size) {
