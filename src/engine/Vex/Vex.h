@@ -6,6 +6,8 @@
 #include <Vex/Assert.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/BaseVector.h>
+#include <Vex/Diff.h>
+#include <Vex/DiffImpl.h>
 #include <Vex/Hash.h>
 #include <Vex/LockableVector.h>
 #include <Vex/OS.h>

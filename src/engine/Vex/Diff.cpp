@@ -1,0 +1,119 @@
+#include <Vex/Diff.h>
+#include <Vex/DiffImpl.h>
+#include <Vex/DiffIndex.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vex {
+
+Diff::~Diff() {}
+DiffBlock::~DiffBlock() {}
+
+void DirectBlock::Apply(uchar*& cursor, const Array<uchar>&) const {
+  if (bytes.empty()) return;
+  std::memcpy(cursor, bytes.data(), bytes.size());
+  cursor += bytes.size();
+}
+
+void IndirectBlock::Apply(uchar*& cursor, const Array<uchar>& source) const {
+  if (length == 0) return;
+  std::memcpy(cursor, source.data + offset, length);
+  cursor += length;
+}
+
+DiffImpl::~DiffImpl() {
+  for (DiffBlock* block : blocks) delete block;
+}
+
+bool DiffImpl::IsConsistent() const {
+  uint64 total = 0;
+  for (const DiffBlock* block : blocks) {
+    if (!block || !block->IsInside(sourceSize)) return false;
+    total += block->GetLength();
+  }
+  return total == targetSize;
+}
+
+Array<uchar>* DiffImpl::Apply(const Array<uchar>& source) const {
+  if (source.size != sourceSize || !IsConsistent()) return nullptr;
+  // One allocation, left uninitialised: the blocks cover every byte.
+  Array<uchar>* output = new Array<uchar>();
+  if (targetSize) {
+    output->data = new uchar[targetSize];
+    output->size = targetSize;
+  }
+  uchar* cursor = output->data;
+  for (const DiffBlock* block : blocks) block->Apply(cursor, source);
+  return output;
+}
+
+namespace {
+
+// The number of bytes that agree between a and b, at most limit.
+uint64 CommonLength(const uchar* a, const uchar* b, uint64 limit) {
+  uint64 n = 0;
+  while (n + 8 <= limit) {
+    uint64 x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) break;
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+const uint kLookahead = 8;  // windows hashed ahead while the walk misses
+
+} // namespace
+
+AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target, uint blockSize) {
+  // With no block the walk below would never move.
+  VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 73);
+  DiffImpl* diff = new DiffImpl(source.size, target.size);
+  AutoPtr<Diff> result(diff);
+
+  const uint64 b = blockSize, targetSize = target.size;
+  const uchar* const t = target.data;
+  const uchar* const s = source.data;
+  uint64 literal = 0;  // the pending literal run is target[literal, p)
+  {
+    const DiffIndex index(s, source.size, blockSize);
+    uint64 p = 0;  // the walk's position in the target
+    // Hashes of the windows at p, p + b, p + 2b, ...: the ones probed next
+    // as long as the walk misses, hashed early so their slots are fetched.
+    uint64 ahead[kLookahead];
+    uint head = 0, queued = 0;
+    while (p + b < targetSize) {
+      while (queued < kLookahead) {
+        const uint64 q = p + queued * b;
+        if (q + b >= targetSize) break;
+        const uint64 hash = index.HashWindow(t + q);
+        index.Prefetch(hash);
+        ahead[(head + queued) % kLookahead] = hash;
+        ++queued;
+      }
+      const uint64 hash = ahead[head];
+      head = (head + 1) % kLookahead;
+      --queued;
+      uint match;
+      if (!index.Find(t + p, hash, match)) {
+        p += b;
+        continue;
+      }
+      // The window agrees; extend the match forward as far as the bytes do.
+      const uint64 length = b + CommonLength(s + match + b, t + p + b,
+                                             std::min<uint64>(source.size - match, targetSize - p) - b);
+      if (p > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(p - literal)));
+      diff->blocks.push_back(new IndirectBlock(match, static_cast<uint>(length)));
+      p += length;
+      literal = p;
+      queued = 0;
+    }
+  }  // the index is freed here, before the caller stores the diff
+  if (targetSize > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(targetSize - literal)));
+  return result;
+}
+
+} // namespace Vex
