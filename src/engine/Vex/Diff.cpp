@@ -1,6 +1,7 @@
 #include <Vex/Diff.h>
 #include <Vex/DiffImpl.h>
 #include <Vex/DiffIndex.h>
+#include <Vex/Serializer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,37 @@ namespace Vex {
 
 Diff::~Diff() {}
 DiffBlock::~DiffBlock() {}
+
+VEX_REGISTER_CLASS(DiffBlock, DirectBlock, 0);
+VEX_REGISTER_CLASS(DiffBlock, IndirectBlock, 1);
+
+void DirectBlock::OnSerialize(Serializer& serializer) { Serialize(bytes, serializer); }
+
+void IndirectBlock::OnSerialize(Serializer& serializer) {
+  Serialize(offset, serializer);
+  Serialize(length, serializer);
+}
+
+void Serialize(Diff& diff, Serializer& serializer) {
+  DiffImpl& impl = static_cast<DiffImpl&>(diff);
+  std::size_t count = impl.blocks.size();
+  SerializeCount(count, serializer);
+  if (serializer.IsLoading()) {
+    for (DiffBlock* block : impl.blocks) delete block;
+    impl.blocks.clear();
+    // Every block takes at least its one-byte id.
+    if (!CheckCount(serializer, static_cast<uint>(count), 1)) return;
+    impl.blocks.resize(count, nullptr);
+  }
+  for (DiffBlock*& block : impl.blocks) {
+    SerializeOwned(block, serializer);
+    if (!serializer.IsValid()) return;
+  }
+  Serialize(impl.sourceSize, serializer);
+  Serialize(impl.targetSize, serializer);
+}
+
+Diff* CreateNew(Diff*, Serializer&) { return new DiffImpl(); }
 
 void DirectBlock::Apply(uchar*& cursor, const Array<uchar>&) const {
   if (bytes.empty()) return;

@@ -6,6 +6,8 @@
 
 namespace Vex {
 
+class Serializer;
+
 // Turns one byte array (the source, an old version of a file) into another
 // (the target, the new version). Nothing in a diff checks the source's
 // content: the only guard is its exact length.
@@ -24,5 +26,12 @@ public:
 // through VEX_ASSERT_FAILURE). The output depends only on the three
 // arguments: see docs/diff.md for the exact rules of the search.
 AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target, uint blockSize);
+
+// The stored form (see DiffImpl.h). Diff has a single implementation, so no
+// class id is stored: CreateNew reads nothing and makes an empty diff.
+// Loading replaces the diff's blocks; a corrupt stream leaves the loader
+// invalid and a diff that Apply refuses.
+void Serialize(Diff& diff, Serializer& serializer);
+Diff* CreateNew(Diff*, Serializer& serializer);
 
 } // namespace Vex

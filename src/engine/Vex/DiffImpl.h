@@ -2,7 +2,14 @@
 
 // The inside of a diff, public so that tools can inspect one: its blocks, in
 // output order, and the sizes it was made for.
+//
+// Stored form (every number in the serializer's compact form): the block
+// count, each block through the pointer form, then sourceSize, then
+// targetSize. Block class ids (part of the file format, never renumbered):
+//   0 DirectBlock    byte count, then the bytes
+//   1 IndirectBlock  offset, then length
 
+#include <Vex/ClassRegistry.h>
 #include <Vex/Diff.h>
 
 #include <vector>
@@ -10,9 +17,11 @@
 namespace Vex {
 
 // One run of the output: literal bytes or a run of the source.
-class DiffBlock {
+class DiffBlock : public RegisteredBase<DiffBlock> {
 public:
   virtual ~DiffBlock();
+  virtual uint GetSerializationID() const = 0;
+  virtual void OnSerialize(Serializer& serializer) = 0;
   // Copies the block's bytes to the cursor and advances it by GetLength().
   // The caller has checked IsInside() for the source.
   virtual void Apply(uchar*& cursor, const Array<uchar>& source) const = 0;
@@ -28,6 +37,9 @@ public:
   DirectBlock() {}
   DirectBlock(const uchar* data, uint count) : bytes(data, data + count) {}
 
+  VEX_SERIALIZABLE_CLASS();
+  void OnSerialize(Serializer& serializer) override;
+
   void Apply(uchar*& cursor, const Array<uchar>& source) const override;
   uint GetLength() const override { return static_cast<uint>(bytes.size()); }
   bool IsInside(uint) const override { return true; }
@@ -40,6 +52,9 @@ class IndirectBlock : public DiffBlock {
 public:
   IndirectBlock() : offset(0), length(0) {}
   IndirectBlock(uint offset, uint length) : offset(offset), length(length) {}
+
+  VEX_SERIALIZABLE_CLASS();
+  void OnSerialize(Serializer& serializer) override;
 
   void Apply(uchar*& cursor, const Array<uchar>& source) const override;
   uint GetLength() const override { return length; }

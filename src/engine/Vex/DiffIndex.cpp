@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <sys/mman.h>
+static size_t mapped;
 
 namespace Vex {
 
@@ -92,17 +94,18 @@ DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threa
   }
 }
 
-DiffIndex::~DiffIndex() { std::free(slots); }
+DiffIndex::~DiffIndex() { if (slots) munmap(slots, mapped); }
 
 void DiffIndex::Allocate(uint regionCount) {
-  std::free(slots);
+  if (slots) munmap(slots, mapped);
   regions = regionCount;
   regionSlots = SlotsFor(positions) / regions + 1;
   windows = 0;
   const uint64 count = static_cast<uint64>(regions) * regionSlots;
   if (count > SIZE_MAX / sizeof(uint64)) throw std::bad_alloc();
   // Zeroed pages come straight from the system; each thread faults in its own regions.
-  slots = static_cast<uint64*>(std::calloc(static_cast<size_t>(count), sizeof(uint64)));
+  slots = static_cast<uint64*>(mmap(nullptr, count*8, PROT_READ|PROT_WRITE, MAP_PRIVATE|MAP_ANONYMOUS, -1, 0));
+  madvise(slots, count*8, MADV_HUGEPAGE); mapped = count*8;
   if (!slots) throw std::bad_alloc();
 }
 
