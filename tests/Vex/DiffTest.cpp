@@ -146,41 +146,77 @@ TEST(CreateDiff, ZeroBlockSizeIsABrokenInvariant) {
   EXPECT_NE(report.find(" Line : 73\n File : src/engine/Vex/Diff\n Statement : blockSize > 0"), std::string::npos) << report;
 }
 
-// The index answers, for every window, the lowest indexed position, however
-// many threads built it.
+// The lowest position of every 8-byte window that starts before size - 8.
+std::unordered_map<Vex::uint64, uint> LowestWindows(const ByteVector& source) {
+  std::unordered_map<Vex::uint64, uint> lowest;
+  for (uint i = 0; i + 8 < source.size(); ++i) {
+    Vex::uint64 key;
+    std::memcpy(&key, source.data() + i, 8);
+    lowest.emplace(key, i);
+  }
+  return lowest;
+}
+
+// The number of windows of queries (at every position from `first`, `step`
+// apart) for which the index's answer differs from the lowest position, both
+// through Find and through FindCandidates and Confirm.
+size_t WrongAnswers(const Vex::DiffIndex& index, const std::unordered_map<Vex::uint64, uint>& lowest,
+                    const ByteVector& queries, size_t step, size_t& found) {
+  const uint count = static_cast<uint>((queries.size() - 8) / step + 1);
+  std::vector<uint> candidates(count);
+  index.FindCandidates(queries.data(), step, count, candidates.data());
+  size_t wrong = 0;
+  found = 0;
+  for (uint j = 0; j < count; ++j) {
+    const uchar* window = queries.data() + j * step;
+    Vex::uint64 key;
+    std::memcpy(&key, window, 8);
+    const auto expected = lowest.find(key);
+    uint position = 0, confirmed = 0;
+    const bool hit = index.Find(window, position);
+    const bool hitToo = index.Confirm(window, candidates[j], confirmed);
+    found += hit;
+    if (hit != (expected != lowest.end()) || (hit && position != expected->second)) ++wrong;
+    if (hitToo != hit || (hit && confirmed != position)) ++wrong;
+  }
+  return wrong;
+}
+
+// Built in parallel: the same answers with any number of threads.
 TEST(DiffIndex, FindsTheLowestPositionWithAnyThreadCount) {
-  const uint window = 8;
-  // Large enough to be built in parallel, with many repeated windows.
   ByteVector source = RandomBytes(1200000, 21, 16);
   const ByteVector repeated = RandomBytes(5000, 22);
   for (size_t at = 100000; at + repeated.size() < source.size(); at += 150000)
     std::copy(repeated.begin(), repeated.end(), source.begin() + at);
   std::fill(source.begin() + 700000, source.begin() + 760000, 0);
-
-  std::unordered_map<Vex::uint64, uint> lowest;
-  for (uint i = 0; i + window < source.size(); ++i) {
-    Vex::uint64 key;
-    std::memcpy(&key, source.data() + i, window);
-    lowest.emplace(key, i);
-  }
+  const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
   ByteVector queries = Edited(ByteVector(source.begin(), source.begin() + 300000), 23, 200, 50);
-  const ByteVector last(source.end() - window, source.end());  // the window never indexed
+  const ByteVector last(source.end() - 8, source.end());  // the window never indexed
   queries.insert(queries.end(), last.begin(), last.end());
 
   for (uint threads : {1u, 2u, 3u, 7u}) {
-    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), window, threads);
-    EXPECT_EQ(index.GetWindowCount(), lowest.size()) << threads;
-    size_t wrong = 0, found = 0;
-    for (size_t q = 0; q + window <= queries.size(); ++q) {
-      Vex::uint64 key;
-      std::memcpy(&key, queries.data() + q, window);
-      const auto expected = lowest.find(key);
-      uint position = 0;
-      const bool hit = index.Find(queries.data() + q, position);
-      found += hit;
-      if (hit != (expected != lowest.end()) || (hit && position != expected->second)) ++wrong;
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads);
+    EXPECT_EQ(index.GetSlotCount(), lowest.size()) << threads;
+    for (size_t step : {1u, 8u, 13u}) {
+      size_t found = 0;
+      EXPECT_EQ(WrongAnswers(index, lowest, queries, step, found), 0u) << threads << " threads, step " << step;
+      EXPECT_GT(found, queries.size() / step / 2);
     }
-    EXPECT_EQ(wrong, 0u) << threads << " threads";
+  }
+}
+
+// With narrow tags most slots are shared by several windows; the answers must
+// not change.
+TEST(DiffIndex, SharedSlotsStillGiveTheLowestPosition) {
+  ByteVector source = RandomBytes(12000, 24, 4);
+  std::fill(source.begin() + 3000, source.begin() + 3500, 7);
+  const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
+  ByteVector queries = Edited(source, 25, 100, 20);
+  for (uint tagBits : {1u, 3u, 8u}) {
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, 1, tagBits);
+    EXPECT_LT(index.GetSlotCount(), lowest.size()) << tagBits << ": slots are shared";
+    size_t found = 0;
+    EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << tagBits << " tag bits";
     EXPECT_GT(found, queries.size() / 2);
   }
 }

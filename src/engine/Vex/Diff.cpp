@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Vex {
 
@@ -96,7 +97,11 @@ uint64 CommonLength(const uchar* a, const uchar* b, uint64 limit) {
   return n;
 }
 
-const uint kLookahead = 8;  // windows hashed ahead while the walk misses
+// While the walk misses, the windows it probes next lie a block apart; they
+// are looked up together, in batches that double up to kLargestBatch and
+// start small again after a match.
+const uint kFirstBatch = 16;
+const uint kLargestBatch = 1u << 20;
 
 } // namespace
 
@@ -113,27 +118,21 @@ AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target,
   {
     const DiffIndex index(s, source.size, blockSize);
     uint64 p = 0;  // the walk's position in the target
-    // Hashes of the windows at p, p + b, p + 2b, ...: the ones probed next
-    // as long as the walk misses, hashed early so their slots are fetched.
-    uint64 ahead[kLookahead];
-    uint head = 0, queued = 0;
+    std::vector<uint> candidates;
+    uint batch = kFirstBatch;
     while (p + b < targetSize) {
-      while (queued < kLookahead) {
-        const uint64 q = p + queued * b;
-        if (q + b >= targetSize) break;
-        const uint64 hash = index.HashWindow(t + q);
-        index.Prefetch(hash);
-        ahead[(head + queued) % kLookahead] = hash;
-        ++queued;
-      }
-      const uint64 hash = ahead[head];
-      head = (head + 1) % kLookahead;
-      --queued;
-      uint match;
-      if (!index.Find(t + p, hash, match)) {
-        p += b;
+      // The windows at p, p + b, ... that end before the end of the target.
+      const uint count = static_cast<uint>(std::min<uint64>(batch, (targetSize - p - 1) / b));
+      candidates.resize(count);
+      index.FindCandidates(t + p, static_cast<std::size_t>(b), count, candidates.data());
+      uint j = 0, match = 0;
+      while (j < count && !index.Confirm(t + p + j * b, candidates[j], match)) ++j;
+      p += j * b;
+      if (j == count) {
+        batch = std::min(batch * 2, kLargestBatch);
         continue;
       }
+      batch = kFirstBatch;
       // The window agrees; extend the match forward as far as the bytes do.
       const uint64 length = b + CommonLength(s + match + b, t + p + b,
                                              std::min<uint64>(source.size - match, targetSize - p) - b);
@@ -141,7 +140,6 @@ AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target,
       diff->blocks.push_back(new IndirectBlock(match, static_cast<uint>(length)));
       p += length;
       literal = p;
-      queued = 0;
     }
   }  // the index is freed here, before the caller stores the diff
   if (targetSize > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(targetSize - literal)));

@@ -1,16 +1,14 @@
 #include <Vex/DiffIndex.h>
+#include <Vex/Platform/Platform.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
-#include <sys/mman.h>
-static size_t mapped;
 
 namespace Vex {
 
@@ -30,15 +28,11 @@ inline uint64 Mix(uint64 h) {
   return h;
 }
 
-// A slot's tag: hash bits that neither the region nor the home slot use much.
-inline uint Tag(uint64 hash) {
-  return static_cast<uint>((hash >> 32) & 0xFFFF) | static_cast<uint>(hash << 16);
-}
-
-const uint64 kSmallIndex = 1u << 20;        // below this many positions: one region, one thread
-const uint kLargeRegions = 240;             // divisible by most thread counts
-const uint kSlice = 1u << 18;               // positions one thread hashes per round
+const uint64 kRegionSlots = 1u << 16;  // 512 KiB of slots per region
+const uint64 kParallelPositions = 1u << 20;  // smaller sources are indexed by one thread
+const uint kSlice = 1u << 18;          // positions one thread hashes per round
 const uint kPrefetchDistance = 16;
+const uint kRecentHashes = 1u << 13;
 
 // The slots hold at most three quarters of their capacity.
 uint64 SlotsFor(uint64 positions) { return positions + positions / 3 + 16; }
@@ -72,20 +66,30 @@ struct Entry {
   uint position;
 };
 
+// One thread's hashes of one round, sorted by region.
+struct Batch {
+  std::vector<uint64> hashes;
+  std::vector<uint> positions;
+  std::vector<Entry> sorted;
+  std::vector<uint> start;  // start[r] .. start[r + 1]: the entries of region r
+};
+
 } // namespace
 
-DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads)
-    : source(source), positions(size > windowSize ? size - windowSize : 0), window(windowSize), power(1),
-      regions(1), regionSlots(0), slots(nullptr), windows(0) {
+DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint tagBits)
+    : source(source), positions(size > windowSize ? size - windowSize : 0), window(windowSize),
+      tagMask(tagBits >= 32 ? 0xFFFFFFFFu : (1u << std::max(tagBits, 1u)) - 1), power(1), regions(1),
+      regionSlots(0), slots(nullptr), slotBytes(0), used(0) {
   if (positions == 0 || window == 0) {
     positions = 0;
     return;
   }
   for (uint i = 0; i < window; ++i) power *= kMultiplier;
+  const uint64 regionCount = std::max<uint64>(1, SlotsFor(positions) / kRegionSlots);
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  if (positions < kSmallIndex) threads = 1;
-  threads = std::min(threads, kLargeRegions);
-  Allocate(positions < kSmallIndex ? 1 : kLargeRegions);
+  if (positions < kParallelPositions) threads = 1;
+  threads = static_cast<uint>(std::min<uint64>(threads, regionCount));
+  Allocate(static_cast<uint>(regionCount));
   if (!Build(threads)) {
     // Some region got far more than its share: only windows whose hashes
     // collide outright do that. One region over the whole table always fits.
@@ -94,18 +98,18 @@ DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threa
   }
 }
 
-DiffIndex::~DiffIndex() { if (slots) munmap(slots, mapped); }
+DiffIndex::~DiffIndex() { Platform::FreeLargeBlock(slots, slotBytes); }
 
 void DiffIndex::Allocate(uint regionCount) {
-  if (slots) munmap(slots, mapped);
+  Platform::FreeLargeBlock(slots, slotBytes);
+  slots = nullptr;
   regions = regionCount;
   regionSlots = SlotsFor(positions) / regions + 1;
-  windows = 0;
+  used = 0;
   const uint64 count = static_cast<uint64>(regions) * regionSlots;
   if (count > SIZE_MAX / sizeof(uint64)) throw std::bad_alloc();
-  // Zeroed pages come straight from the system; each thread faults in its own regions.
-  slots = static_cast<uint64*>(mmap(nullptr, count*8, PROT_READ|PROT_WRITE, MAP_PRIVATE|MAP_ANONYMOUS, -1, 0));
-  madvise(slots, count*8, MADV_HUGEPAGE); mapped = count*8;
+  slotBytes = static_cast<std::size_t>(count * sizeof(uint64));
+  slots = static_cast<uint64*>(Platform::AllocateLargeBlock(slotBytes));
   if (!slots) throw std::bad_alloc();
 }
 
@@ -120,6 +124,8 @@ uint64 DiffIndex::HashWindow(const uchar* bytes) const {
   return Mix(h);
 }
 
+// The region comes from the top bits of the hash, the home slot inside it
+// from the low half, the tag from the bits between.
 inline uint64 DiffIndex::Home(uint64 hash, uint& region) const {
   region = static_cast<uint>((static_cast<uint64>(static_cast<uint>(hash >> 32)) * regions) >> 32);
   const uint64 inner = regionSlots <= (1ull << 32)
@@ -128,63 +134,147 @@ inline uint64 DiffIndex::Home(uint64 hash, uint& region) const {
   return region * regionSlots + inner;
 }
 
-void DiffIndex::Prefetch(uint64 hash) const {
-  if (!slots) return;
-  uint region;
-  __builtin_prefetch(slots + Home(hash, region));
+inline uint DiffIndex::Tag(uint64 hash) const {
+  return ((static_cast<uint>(hash >> 32) & 0xFFFF) | static_cast<uint>(hash << 16)) & tagMask;
 }
 
-bool DiffIndex::Find(const uchar* bytes, uint64 hash, uint& position) const {
-  if (!slots) return false;
+// The position held by the first slot on the hash's probe path with its tag,
+// or kNone when an empty slot comes first. When a window was indexed, this is
+// either its lowest position or a lower one of another window with the same
+// hash and tag (every slot before the empty one it took had another tag, and
+// tags never change).
+inline uint DiffIndex::Probe(uint64 hash) const {
   uint region;
   uint64 k = Home(hash, region);
   const uint64 first = static_cast<uint64>(region) * regionSlots, end = first + regionSlots;
   const uint tag = Tag(hash);
   for (;;) {
     const uint64 v = slots[k];
-    if (v == 0) return false;
-    if (static_cast<uint>(v >> 32) == tag) {
-      const uint candidate = static_cast<uint>(v) - 1;
-      if (std::memcmp(source + candidate, bytes, window) == 0) {
-        position = candidate;
-        return true;
-      }
-    }
+    if (v == 0) return kNone;
+    if (static_cast<uint>(v >> 32) == tag) return static_cast<uint>(v) - 1;
     if (++k == end) k = first;
   }
 }
 
+bool DiffIndex::Confirm(const uchar* bytes, uint candidate, uint& position) const {
+  if (candidate == kNone) return false;
+  if (std::memcmp(source + candidate, bytes, window) == 0) {
+    position = candidate;
+    return true;
+  }
+  // The slot belongs to another window: a rare collision, settled by reading
+  // the source.
+  return FindDirectly(bytes, position);
+}
+
+bool DiffIndex::FindDirectly(const uchar* bytes, uint& position) const {
+  const uchar* at = source;
+  const uchar* const last = source + positions;  // one past the last indexed position
+  while (at < last) {
+    at = static_cast<const uchar*>(std::memchr(at, bytes[0], static_cast<std::size_t>(last - at)));
+    if (!at) return false;
+    if (std::memcmp(at, bytes, window) == 0) {
+      position = static_cast<uint>(at - source);
+      return true;
+    }
+    ++at;
+  }
+  return false;
+}
+
+bool DiffIndex::Find(const uchar* bytes, uint64 hash, uint& position) const {
+  if (!slots) return false;
+  return Confirm(bytes, Probe(hash), position);
+}
+
+void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates) const {
+  if (!slots) {
+    std::fill(candidates, candidates + count, kNone);
+    return;
+  }
+  std::vector<uint64>& hashes = scratch.hashes;
+  std::vector<uint>& order = scratch.order;
+  std::vector<uint>& home = scratch.regions;
+  hashes.resize(count);
+  order.resize(count);
+  home.resize(count);
+  for (uint j = 0; j < count; ++j) {
+    hashes[j] = HashWindow(first + j * step);
+    Home(hashes[j], home[j]);
+  }
+  if (count >= 256 && regions > 1) {
+    // Visit the slots region by region so that the table is read in order.
+    std::vector<uint>& start = scratch.start;
+    start.assign(regions + 1, 0);
+    for (uint j = 0; j < count; ++j) ++start[home[j] + 1];
+    for (uint r = 0; r < regions; ++r) start[r + 1] += start[r];
+    for (uint j = 0; j < count; ++j) order[start[home[j]]++] = j;
+  } else {
+    for (uint j = 0; j < count; ++j) order[j] = j;
+  }
+  uint region;
+  for (uint k = 0; k < std::min(count, kPrefetchDistance); ++k) __builtin_prefetch(slots + Home(hashes[order[k]], region));
+  for (uint k = 0; k < count; ++k) {
+    if (k + kPrefetchDistance < count) __builtin_prefetch(slots + Home(hashes[order[k + kPrefetchDistance]], region));
+    candidates[order[k]] = Probe(hashes[order[k]]);
+  }
+}
+
 bool DiffIndex::Build(uint threads) {
-  const uint64 rounds = (positions + static_cast<uint64>(kSlice) * threads - 1) / (static_cast<uint64>(kSlice) * threads);
-  // buffers[round % 2][hashing thread][owning thread]: the hashes of one
-  // round, sorted by the thread that owns their region. Each thread inserts
-  // what it owns from every hashing thread in turn, so positions arrive in
-  // ascending order and the first stored copy of a window is its lowest.
-  std::vector<std::vector<Entry>> buffers(2 * threads * threads);
-  auto list = [&](uint64 round, uint from, uint to) -> std::vector<Entry>& {
-    return buffers[((round % 2) * threads + from) * threads + to];
-  };
+  const uint64 perRound = static_cast<uint64>(kSlice) * threads;
+  const uint64 rounds = (positions + perRound - 1) / perRound;
+  // batches[round % 2][hashing thread]. Each thread inserts the entries of
+  // its own regions from every hashing thread in turn, so positions arrive
+  // in ascending order and the first slot of a hash keeps the lowest.
+  std::vector<Batch> batches(2 * threads);
   std::vector<uint64> fill(regions, 0);
+  // Per hashing thread: the hashes it met lately, one per slot by their low
+  // bits.
+  std::vector<std::vector<uint64>> recentHashes(threads, std::vector<uint64>(kRecentHashes));
+  for (std::vector<uint64>& recent : recentHashes)
+    for (uint k = 0; k < kRecentHashes; ++k) recent[k] = k ^ 1;  // no hash that maps to slot k equals k ^ 1
   std::atomic<bool> overflow(false);
   Barrier barrier(threads);
-  const uint64 limit = regionSlots - 1;  // a region keeps one empty slot so that probes end
-
-  auto owner = [&](uint region) { return static_cast<uint>(static_cast<uint64>(region) * threads / regions); };
+  const uint64 limit = regionSlots - 1;  // a region keeps an empty slot so that probes end
 
   auto hashSlice = [&](uint64 round, uint self) {
-    for (uint to = 0; to < threads; ++to) list(round, self, to).clear();
+    Batch& batch = batches[(round % 2) * threads + self];
+    batch.start.assign(regions + 1, 0);
     const uint64 begin = (round * threads + self) * kSlice;
-    if (begin >= positions) return;
-    const uint64 end = std::min(positions, begin + kSlice);
+    if (begin >= positions) {
+      batch.sorted.clear();
+      return;
+    }
+    const uint count = static_cast<uint>(std::min<uint64>(positions - begin, kSlice));
+    batch.hashes.resize(count);
+    batch.positions.resize(count);
+    const uchar* bytes = source + begin;
     uint64 h = 0;
-    for (uint i = 0; i < window; ++i) h = h * kMultiplier + source[begin + i];
-    for (uint64 i = begin; i < end; ++i) {
+    for (uint i = 0; i < window; ++i) h = h * kMultiplier + bytes[i];
+    std::vector<uint64>& recent = recentHashes[self];
+    uint kept = 0;
+    for (uint j = 0; j < count; ++j) {
       const uint64 hash = Mix(h);
+      // Every indexed position i has i + window < size, so the next byte exists.
+      h = h * kMultiplier - bytes[j] * power + bytes[j + window];
+      // A hash this thread met lately is already on its way in at a lower
+      // position: inserting it again would change nothing.
+      uint64& seen = recent[hash & (kRecentHashes - 1)];
+      if (seen == hash) continue;
+      seen = hash;
+      batch.hashes[kept] = hash;
+      batch.positions[kept++] = static_cast<uint>(begin + j);
       uint region;
       Home(hash, region);
-      list(round, self, owner(region)).push_back(Entry{hash, static_cast<uint>(i)});
-      // i + window < size for every indexed i, so the next byte exists.
-      h = h * kMultiplier - source[i] * power + source[i + window];
+      ++batch.start[region + 1];
+    }
+    for (uint r = 0; r < regions; ++r) batch.start[r + 1] += batch.start[r];
+    std::vector<uint> cursor(batch.start.begin(), batch.start.end() - 1);
+    batch.sorted.resize(kept);
+    for (uint j = 0; j < kept; ++j) {
+      uint region;
+      Home(batch.hashes[j], region);
+      batch.sorted[cursor[region]++] = Entry{batch.hashes[j], batch.positions[j]};
     }
   };
 
@@ -203,20 +293,24 @@ bool DiffIndex::Build(uint threads) {
         slots[k] = (static_cast<uint64>(tag) << 32) | (static_cast<uint64>(entry.position) + 1);
         return;
       }
-      if (static_cast<uint>(v >> 32) == tag &&
-          std::memcmp(source + (static_cast<uint>(v) - 1), source + entry.position, window) == 0)
-        return;  // an earlier position holds this window already
+      if (static_cast<uint>(v >> 32) == tag) return;  // a lower position holds this hash already
       if (++k == end) k = first;
     }
   };
 
   auto insertOwned = [&](uint64 round, uint self) {
+    const uint firstRegion = static_cast<uint>(static_cast<uint64>(regions) * self / threads);
+    const uint endRegion = static_cast<uint>(static_cast<uint64>(regions) * (self + 1) / threads);
     for (uint from = 0; from < threads && !overflow; ++from) {
-      const std::vector<Entry>& entries = list(round, from, self);
-      const size_t count = entries.size();
-      for (size_t j = 0; j < std::min<size_t>(count, kPrefetchDistance); ++j) Prefetch(entries[j].hash);
-      for (size_t j = 0; j < count; ++j) {
-        if (j + kPrefetchDistance < count) Prefetch(entries[j + kPrefetchDistance].hash);
+      const Batch& batch = batches[(round % 2) * threads + from];
+      if (batch.sorted.empty()) continue;
+      const Entry* entries = batch.sorted.data() + batch.start[firstRegion];
+      const std::size_t count = batch.start[endRegion] - batch.start[firstRegion];
+      uint region;
+      for (std::size_t j = 0; j < std::min<std::size_t>(count, kPrefetchDistance); ++j)
+        __builtin_prefetch(slots + Home(entries[j].hash, region));
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j + kPrefetchDistance < count) __builtin_prefetch(slots + Home(entries[j + kPrefetchDistance].hash, region));
         insert(entries[j]);
       }
     }
@@ -224,6 +318,8 @@ bool DiffIndex::Build(uint threads) {
 
   auto run = [&](uint self) {
     for (uint64 step = 0; step <= rounds; ++step) {
+      // Hashing one round and inserting the one before use different batches;
+      // the barrier hands both over at once.
       if (step < rounds) hashSlice(step, self);
       if (step > 0) insertOwned(step - 1, self);
       if (threads > 1) barrier.Wait();
@@ -239,8 +335,8 @@ bool DiffIndex::Build(uint threads) {
     for (std::thread& worker : workers) worker.join();
   }
   if (overflow) return false;
-  windows = 0;
-  for (uint64 count : fill) windows += count;
+  used = 0;
+  for (uint64 count : fill) used += count;
   return true;
 }
 
