@@ -86,7 +86,7 @@ DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threa
   }
   for (uint i = 0; i < window; ++i) power *= kMultiplier;
   const uint64 regionCount = std::max<uint64>(1, SlotsFor(positions) / kRegionSlots);
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = Platform::CountUsableProcessors();
   if (positions < kParallelPositions) threads = 1;
   threads = static_cast<uint>(std::min<uint64>(threads, regionCount));
   Allocate(static_cast<uint>(regionCount));

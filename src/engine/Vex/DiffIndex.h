@@ -27,7 +27,7 @@ class DiffIndex {
 public:
   static const uint kNone = 0xFFFFFFFFu;
 
-  // threads: 0 picks the machine's core count. tagBits (1 to 32) narrows the
+  // threads: 0 takes one per processor the process may run on. tagBits (1 to 32) narrows the
   // tags so that tests can make slots shared by different windows common.
   DiffIndex(const uchar* source, uint size, uint windowSize, uint threads = 0, uint tagBits = 32);
   ~DiffIndex();

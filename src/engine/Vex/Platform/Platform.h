@@ -31,6 +31,9 @@ bool IsReadableFile(const std::string& path);
 void* AllocateLargeBlock(std::size_t size);
 void FreeLargeBlock(void* block, std::size_t size);
 
+// The number of processors this process may run on (its affinity), at least 1.
+unsigned CountUsableProcessors();
+
 } // namespace Platform
 
 // The common body of the fatal-signal and unhandled-exception handlers.

@@ -1,4 +1,5 @@
-// Large blocks on Windows: committed virtual memory, which comes zero-filled.
+// Memory and processors on Windows. Large blocks are committed virtual
+// memory, which comes zero-filled.
 
 #include <Vex/Platform/Platform.h>
 
@@ -14,6 +15,14 @@ void* AllocateLargeBlock(std::size_t size) {
 
 void FreeLargeBlock(void* block, std::size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+unsigned CountUsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) ++count;
+  return count ? count : 1;
 }
 
 } // namespace Platform

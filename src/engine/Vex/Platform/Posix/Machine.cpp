@@ -1,9 +1,11 @@
-// Large blocks on POSIX systems: anonymous mappings, with transparent huge
-// pages asked for where the kernel has them.
+// Memory and processors on POSIX systems. Large blocks are anonymous
+// mappings, with transparent huge pages asked for where the kernel has them.
 
 #include <Vex/Platform/Platform.h>
 
+#include <sched.h>
 #include <sys/mman.h>
+#include <thread>
 
 namespace Vex {
 namespace Platform {
@@ -20,6 +22,15 @@ void* AllocateLargeBlock(std::size_t size) {
 
 void FreeLargeBlock(void* block, std::size_t size) {
   if (block) munmap(block, size);
+}
+
+unsigned CountUsableProcessors() {
+#ifdef CPU_COUNT
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count ? count : 1;
 }
 
 } // namespace Platform
