@@ -13,7 +13,7 @@ namespace Vex {
 // standard output stream prints by default (six significant digits).
 class ProfilerReport {
 public:
-  static const int kSamplingIntervalMicroseconds = 10;
+  static constexpr int kSamplingIntervalMicroseconds = 10;
 
   struct Row {
     const char* location;  // interned section path
