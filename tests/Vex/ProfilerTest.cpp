@@ -305,21 +305,6 @@ TEST(ProfilerReport, LinesHoldTheTitleSummaryHeadersAndRows) {
   EXPECT_EQ(report.GetLines(), expected);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 struct FailureCase {
   std::vector<std::string> arguments;
   std::string file;
@@ -338,10 +323,10 @@ TEST(ProfilerFailures, BrokenSectionsEndInTheAssertionReport) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     ChildResult run = RunChild(argv, home.Options());
     EXPECT_EQ(run.status, 3) << c.arguments[0];
-    const std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
-    ASSERT_GE(lines.size(), 4u) << c.arguments[0];
-    EXPECT_EQ(lines[lines.size() - 2], " File : " + c.file) << c.arguments[0];
-    EXPECT_EQ(lines[lines.size() - 1], " Statement : " + c.statement) << c.arguments[0];
+    const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+    const std::string tail = " File : " + c.file + "\n Statement : " + c.statement + "\n";
+    ASSERT_GE(report.size(), tail.size()) << c.arguments[0];
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << c.arguments[0];
   }
 }
 
