@@ -29,4 +29,7 @@ if [ $status -ne 0 ]; then
   exit $status
 fi
 # No test selected would pass silently: make sure the sampler tests ran.
-grep -q 'ProfilerTest.SamplesGoToTheLocationsThatWereOpenOneRowEach' "$log"
+grep -q 'ProfilerTest.SamplesGoToTheLocationsThatWereOpenOneRowEach' "$log" || {
+  echo "the sampler tests did not run under ThreadSanitizer (log: $log)" >&2
+  exit 1
+}

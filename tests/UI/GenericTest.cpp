@@ -154,7 +154,7 @@ TEST(Generic, MovingHandsTheObjectOverWithoutCloning) {
   Generic<int> target(std::move(source));
   EXPECT_EQ(Counted::alive, 1);
   EXPECT_EQ(target(), 8);
-  EXPECT_TRUE(source.IsEmpty());  // NOLINT: the moved-from handle is empty by contract
+  EXPECT_TRUE(source.IsEmpty());  // a moved-from handle is empty
 }
 
 TEST(Generic, ACopyOwnsItsOwnBoundContainer) {
