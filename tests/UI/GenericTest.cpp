@@ -1,4 +1,5 @@
 #include <UI/Generic.h>
+#include <Vex/Vector.h>
 
 #include "support/ChildProcess.h"
 #include "support/UserData.h"
@@ -51,6 +52,9 @@ TEST(Generic, EveryKindYieldsWhatItWraps) {
   EXPECT_EQ(Generic<std::string>("label")(), "label");
   EXPECT_EQ((Generic<int, int>(7)(3)), 7);  // a constant ignores the argument
   EXPECT_EQ((Generic<Widget*>(&widget)()), &widget);
+  const Vex::V3 red = Generic<Vex::V3>(Vex::V3(1, 0, 0))();
+  EXPECT_EQ(red.x, 1.0f);
+  EXPECT_EQ(red.y, 0.0f);
 
   Generic<int, int> add(&handler, &Handler::Add);
   EXPECT_EQ(add(3), 3);
