@@ -9,6 +9,7 @@
 #include <Vex/Hash.h>
 #include <Vex/LockableVector.h>
 #include <Vex/OS.h>
+#include <Vex/Patch.h>
 #include <Vex/Pointer.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Reference.h>
