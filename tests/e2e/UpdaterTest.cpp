@@ -53,7 +53,9 @@ TEST(Updater, RefusesEveryVersionButTheOneItPatches) {
     EXPECT_EQ(run.out, "") << c.what;
     // Nothing was logged, so the log file was never opened.
     EXPECT_FALSE(sandbox.HasLog()) << c.what;
-    if (!c.removeKey) EXPECT_EQ(sandbox.Value("Version"), c.version) << c.what;
+    if (!c.removeKey) {
+      EXPECT_EQ(sandbox.Value("Version"), c.version) << c.what;
+    }
     ExpectRelease(sandbox, "1.0");
   }
 }

@@ -115,8 +115,8 @@ TEST(VexPatch, AFailingEntryWritesBackTheFilesBeforeIt) {
       "[Warning] Successfully restored [File: VeldraCore.dll]",
   };
   EXPECT_EQ(lines, expected) << applied.out;
-  for (const std::string& name : {"Veldra.exe", "VeldraGame.exe", "VeldraCore.dll"})
-    EXPECT_TRUE(ReadFile(dir / "game" + "/" + name) == ReadFile(SampleRelease("1.0") + "/" + name)) << name;
+  for (const char* name : {"Veldra.exe", "VeldraGame.exe", "VeldraCore.dll"})
+    EXPECT_TRUE(ReadFile(dir / "game/" + name) == ReadFile(SampleRelease("1.0") + "/" + name)) << name;
   EXPECT_TRUE(ReadFile(dir / "game/resources.bin") == archive);
 }
 

@@ -13,10 +13,12 @@
 
 #include <Vex/Archive.h>
 #include <Vex/Array.h>
+#include <Vex/AutoPtr.h>
 #include <Vex/ProgramLog.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +172,14 @@ Bytes Recompile(const Bytes& old, std::size_t codeStart, std::size_t codeSize, c
   for (const auto& change : changes.removed) edits.push_back({at(change.first), change.second * 1024, Bytes()});
   for (const auto& change : changes.rewritten)
     edits.push_back({at(change.first), change.second * 1024, Code(random, change.second * 1024)});
+  // The planned changes must not overlap; the moved addresses fall between them.
+  std::vector<Edit> planned = edits;
+  std::sort(planned.begin(), planned.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
+  for (std::size_t i = 1; i < planned.size(); ++i)
+    if (planned[i].offset < planned[i - 1].offset + planned[i - 1].remove) {
+      std::fprintf(stderr, "vex-sample-release: two planned changes overlap at %zu\n", planned[i].offset);
+      std::exit(1);
+    }
   for (std::size_t offset = codeStart + changes.addressSpacing; offset + 4 < codeStart + codeSize;
        offset += changes.addressSpacing + random.Below(changes.addressSpacing)) {
     Bytes address(4);
@@ -306,13 +316,13 @@ int main(int argc, char** argv) {
        {{{0.2, 40}, {0.55, 40}, {0.9, 40}}, {}, {{0.35, 30}, {0.7, 30}}, 3000}},
       // The game shrinks.
       {"VeldraGame.exe", {0x5EED0002, 2900 * 1024, 160 * 1024, 64 * 1024},
-       {{{0.08, 150}, {0.3, 200}, {0.5, 180}, {0.7, 150}, {0.92, 120}},
-        {{0.15, 300}, {0.4, 250}, {0.62, 200}, {0.85, 250}},
-        {{0.22, 120}, {0.78, 120}},
+       {{{0.05, 250}, {0.33, 300}, {0.55, 280}, {0.77, 200}, {0.95, 170}},
+        {{0.10, 400}, {0.38, 350}, {0.60, 300}, {0.80, 350}},
+        {{0.26, 120}, {0.71, 120}},
         4000}},
       // The library grows.
       {"VeldraCore.dll", {0x5EED0004, 1400 * 1024, 96 * 1024, 32 * 1024},
-       {{{0.1, 200}, {0.45, 200}, {0.8, 200}}, {{0.3, 100}, {0.6, 100}}, {{0.2, 100}, {0.7, 100}}, 3500}},
+       {{{0.1, 200}, {0.45, 200}, {0.8, 200}}, {{0.3, 100}, {0.6, 100}}, {{0.15, 150}, {0.68, 150}}, 3500}},
   };
   for (const ExecutableRelease& release : executables) {
     const Bytes v10 = Executable(release.layout, release.name);
