@@ -2,6 +2,7 @@
 
 // Internal seams between the engine and its per-platform files. Not installed.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,17 @@ namespace Platform {
 // Writes the calling thread's call stack, one line per frame, either
 // "file\t(line):\tfunction\n" or "address\t(module):\tfile: function\n".
 void WriteCallStack(std::FILE* out);
+
+enum class ReplaceResult { Ok, CannotOpen, WriteFailed };
+// Replaces the whole file at path with the bytes, atomically: a temporary file in the
+// same folder, flushed to disk, renamed over the old one (a symbolic link is followed
+// and the file it points to is replaced; the old file's permission bits are kept).
+// CannotOpen: the file may not be written or created (read-only file, missing folder,
+// no rights) -- the old file is untouched. WriteFailed: writing or renaming failed;
+// the old file is untouched and the temporary removed.
+ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+// True when path names a regular file that can be opened for reading (a folder is not).
+bool IsReadableFile(const std::string& path);
 
 } // namespace Platform
 

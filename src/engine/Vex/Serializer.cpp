@@ -1,0 +1,261 @@
+#include <Vex/Serializer.h>
+
+#include <Vex/Assert.h>
+#include <Vex/Location.h>
+
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace Vex {
+
+namespace {
+
+// Pointer bodies nest no deeper than this in a stream; deeper means corrupt.
+const int kMaximumObjectDepth = 256;
+// The longest string that a corrupt stream may still turn into blanks.
+const uint kMaximumBlankString = 65535;
+
+} // namespace
+
+class SerializerImpl : public Serializer {
+public:
+  enum Mode { kLoader = 0, kSaver = 1 };
+
+  SerializerImpl(Mode mode, const Location& location, int version)
+      : mode(mode), location(&location), version(version), writePosition(0), readPosition(0), valid(true),
+        depth(0) {
+    if (mode == kLoader) {
+      input = location.Read();
+      if (!input.Get() || input->size < 4) {
+        valid = false;
+        this->version = 0;
+        return;
+      }
+      uchar bytes[4];
+      SerializeBytes(bytes, 4);
+      this->version = static_cast<int>(static_cast<uint>(bytes[0]) | (static_cast<uint>(bytes[1]) << 8) |
+                                        (static_cast<uint>(bytes[2]) << 16) | (static_cast<uint>(bytes[3]) << 24));
+    } else {
+      output.Resize(16);
+      const uint raw = static_cast<uint>(version);
+      uchar bytes[4] = {static_cast<uchar>(raw), static_cast<uchar>(raw >> 8), static_cast<uchar>(raw >> 16),
+                        static_cast<uchar>(raw >> 24)};
+      SerializeBytes(bytes, 4);
+    }
+  }
+
+  ~SerializerImpl() override {
+    if (mode == kSaver) location->Write(output);
+  }
+
+  bool IsLoading() const override { return mode == kLoader; }
+  bool IsSaving() const override { return mode == kSaver; }
+  bool IsValid() const override { return valid; }
+  int GetVersion() const override { return version; }
+
+  uint AddPointer(void* pointer) override {
+    const uint id = static_cast<uint>(idToObject.size()) + 2;
+    idToObject[id] = pointer;
+    objectToId[pointer] = id;
+    return id;
+  }
+
+  uint GetPointerID(void* pointer) override {
+    std::map<void*, uint>::const_iterator found = objectToId.find(pointer);
+    return found == objectToId.end() ? 0 : found->second;
+  }
+
+  void* GetPointer(uint id) override {
+    std::map<uint, void*>::const_iterator found = idToObject.find(id);
+    return found == idToObject.end() ? nullptr : found->second;
+  }
+
+  void SetPointer(uint id, void* pointer) override {
+    idToObject[id] = pointer;
+    objectToId[pointer] = id;
+  }
+
+  void SerializeBytes(void* pointer, uint count) override {
+    if (mode == kLoader) {
+      const uint size = input.Get() ? input->size : 0;
+      if (readPosition > size || count > size - readPosition) {
+        valid = false;
+        return;
+      }
+      if (count) std::memcpy(pointer, input->data + readPosition, count);
+      readPosition += count;
+      return;
+    }
+    if (static_cast<uint64>(writePosition) + count >= output.size) Grow(static_cast<uint64>(writePosition) + count);
+    if (count) std::memcpy(output.data + writePosition, pointer, count);
+    writePosition += count;
+  }
+
+  void Invalidate() override { valid = false; }
+
+  uint GetBytesLeft() const override {
+    if (mode == kSaver) return std::numeric_limits<uint>::max();
+    const uint size = input.Get() ? input->size : 0;
+    return readPosition < size ? size - readPosition : 0;
+  }
+
+  void SetPointerType(uint id, const std::type_info& type) override { types[id] = &type; }
+
+  bool HasPointerType(uint id, const std::type_info& type) const override {
+    std::map<uint, const std::type_info*>::const_iterator found = types.find(id);
+    return found != types.end() && *found->second == type;
+  }
+
+  bool ClaimPointer(uint id) override { return owned.insert(id).second; }
+
+  bool EnterObject() override {
+    if (depth >= kMaximumObjectDepth) {
+      valid = false;
+      return false;
+    }
+    ++depth;
+    return true;
+  }
+
+  void LeaveObject() override {
+    if (depth > 0) --depth;
+  }
+
+private:
+  // Doubles the capacity until it is strictly greater than needed; the new
+  // bytes are zero, so equal objects always give equal files.
+  void Grow(uint64 needed) {
+    uint64 capacity = output.size;
+    while (needed >= capacity) capacity *= 2;
+    if (capacity > std::numeric_limits<uint>::max())
+      VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 133, "!\"Stream larger than 4 GiB\"");
+    Array<uchar> grown(static_cast<uint>(capacity));
+    if (writePosition) std::memcpy(grown.data, output.data, writePosition);
+    output.Swap(grown);
+  }
+
+  Mode mode;
+  const Location* location;
+  int version;
+  std::map<uint, void*> idToObject;
+  std::map<void*, uint> objectToId;
+  AutoPtr<Array<uchar>> input;
+  Array<uchar> output;
+  uint writePosition;
+  uint readPosition;
+  bool valid;
+  // Loading: the static type of each id's object and the ids an owner took.
+  std::map<uint, const std::type_info*> types;
+  std::set<uint> owned;
+  int depth;
+};
+
+Serializer::~Serializer() = default;
+
+Serializer* CreateLoader(const Location& location) { return new SerializerImpl(SerializerImpl::kLoader, location, 0); }
+
+Serializer* CreateSaver(const Location& location, int version) {
+  return new SerializerImpl(SerializerImpl::kSaver, location, version);
+}
+
+void Serialize(uint& value, Serializer& serializer) {
+  if (serializer.IsSaving()) {
+    uchar bytes[5];
+    uint length;
+    if (value < 254) {
+      bytes[0] = static_cast<uchar>(value);
+      length = 1;
+    } else if (value <= 65535) {
+      bytes[0] = 254;
+      bytes[1] = static_cast<uchar>(value);
+      bytes[2] = static_cast<uchar>(value >> 8);
+      length = 3;
+    } else {
+      bytes[0] = 255;
+      for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uchar>(value >> (8 * i));
+      length = 5;
+    }
+    serializer.SerializeBytes(bytes, length);
+    return;
+  }
+  uchar first = 0;
+  if (serializer.GetBytesLeft() < 1) {
+    serializer.Invalidate();
+    return;
+  }
+  serializer.SerializeBytes(&first, 1);
+  if (first < 254) {
+    value = first;
+    return;
+  }
+  const uint length = first == 254 ? 2 : 4;
+  uchar bytes[4] = {0, 0, 0, 0};
+  if (serializer.GetBytesLeft() < length) {
+    serializer.Invalidate();
+    return;
+  }
+  serializer.SerializeBytes(bytes, length);
+  uint result = 0;
+  for (uint i = 0; i < length; ++i) result |= static_cast<uint>(bytes[i]) << (8 * i);
+  value = result;
+}
+
+void SerializeCount(std::size_t& count, Serializer& serializer) {
+  if (serializer.IsSaving()) {
+    if (count > std::numeric_limits<uint>::max())
+      VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 219, "!\">32-bit size_t?? What??\"");
+    uint value = static_cast<uint>(count);
+    Serialize(value, serializer);
+    return;
+  }
+  uint value = 0;
+  Serialize(value, serializer);
+  count = value;
+}
+
+bool CheckCount(Serializer& serializer, uint count, uint minimumBytes) {
+  if (!serializer.IsLoading()) return true;
+  if (static_cast<uint64>(count) * minimumBytes <= serializer.GetBytesLeft()) return true;
+  serializer.Invalidate();
+  return false;
+}
+
+void Serialize(std::string& value, Serializer& serializer) {
+  std::size_t length = value.size();
+  SerializeCount(length, serializer);
+  if (serializer.IsSaving()) {
+    if (length) serializer.SerializeBytes(&value[0], static_cast<uint>(length));
+    return;
+  }
+  // Past the end the string comes back as blanks and the loader invalid. A
+  // corrupt length beyond the 3-byte compact form allocates nothing and gives "".
+  const uint count = static_cast<uint>(length);
+  if (count > serializer.GetBytesLeft()) {
+    serializer.Invalidate();
+    if (count > kMaximumBlankString) {
+      value.clear();
+      return;
+    }
+  }
+  value.assign(count, ' ');
+  if (count) serializer.SerializeBytes(&value[0], count);
+}
+
+void Serialize(bool& value, Serializer& serializer) {
+  if (serializer.IsSaving()) {
+    uchar byte = value ? 1 : 0;
+    serializer.SerializeBytes(&byte, 1);
+    return;
+  }
+  if (serializer.GetBytesLeft() < 1) {
+    serializer.Invalidate();
+    return;
+  }
+  uchar byte = 0;
+  serializer.SerializeBytes(&byte, 1);
+  value = byte != 0;
+}
+
+} // namespace Vex

@@ -1,0 +1,37 @@
+// File actions under conditions a test cannot set up in its own process.
+//   write-limited PATH LIMIT SIZE: with files capped at LIMIT bytes, writes
+//   SIZE bytes to PATH through LocationFile and prints "written 0|1".
+
+#include <Vex/Location.h>
+#include <Vex/ProgramLog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+int main(int argc, char** argv) {
+  Vex::ProgramLog::KeepToConsole();
+  const std::string action = argc > 1 ? argv[1] : "";
+  if (action == "write-limited" && argc > 4) {
+#ifdef _WIN32
+    std::fprintf(stderr, "file_probe: write-limited needs POSIX resource limits\n");
+    return 2;
+#else
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(std::atol(argv[3]));
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    Vex::Array<Vex::uchar> bytes(static_cast<Vex::uint>(std::atol(argv[4])));
+    const bool written = Vex::LocationFile(argv[2]).Write(bytes);
+    std::printf("written %d\n", written ? 1 : 0);
+    return 0;
+#endif
+  }
+  std::fprintf(stderr, "usage: file_probe write-limited PATH LIMIT SIZE\n");
+  return 2;
+}
