@@ -2,7 +2,6 @@
 
 #include "Updater.h"
 
-#include <Vex/Array.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/Location.h>
 #include <Vex/OS.h>
@@ -21,9 +20,9 @@ int RunPatch() {
   {
     // The location owns a heap copy of the image; it and the loader are gone
     // as soon as loading ends.
-    Array<uchar> image(static_cast<uint>(kPatchImageSize));
-    std::memcpy(image.data, PatchImage(), kPatchImageSize);
-    LocationMemory location(image);
+    LocationMemory location;
+    location.data.Resize(static_cast<uint>(kPatchImageSize));
+    std::memcpy(location.data.data, PatchImage(), kPatchImageSize);
     loaded = LoadObject(patch, location, 0);
   }
   if (!loaded) {

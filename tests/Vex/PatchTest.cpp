@@ -239,7 +239,8 @@ TEST_F(PatchFixture, ApplyingTwiceRewritesSameLengthFilesThenRestoresThem) {
 
 TEST_F(PatchFixture, AMissingNewVersionIsABrokenInvariant) {
   AutoPtr<Patch> patch(CreatePatch());
-  EXPECT_EXIT(patch->Add(LocationFile(Path("old")), LocationFile(Path("missing"))), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(patch->Add(LocationFile(Path("old")), LocationFile(Path("missing"))), ::testing::ExitedWithCode(3),
+              "Veldra Engine Error");
 }
 
 // The blocks of a diff as text, to compare two diffs.

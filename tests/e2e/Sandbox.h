@@ -40,8 +40,6 @@ std::vector<std::string> Lines(const std::string& text);
 
 class Sandbox {
 public:
-  // installRoot: where the installation folder goes below the sandbox; an
-  // empty root keeps it in the sandbox folder itself.
   Sandbox();
 
   const std::string& Root() const { return root.Path(); }
