@@ -90,19 +90,30 @@ bool ReadFile(const std::string& path, Array<uchar>& bytes, std::string& error) 
   return true;
 }
 
-bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& error) {
+namespace {
+
+// One object of a stream of version 0, through the pointer form.
+template <class T>
+bool LoadStream(const std::string& path, AutoPtr<T>& object, const char* what, std::string& error) {
   LocationFile location(path);
-  AutoPtr<Serializer> loader(OpenStream(path, location, "patch", error));
+  AutoPtr<Serializer> loader(OpenStream(path, location, what, error));
   if (!loader) return false;
-  Serialize(patch, *loader);
+  Serialize(object, *loader);
   if (!loader->IsValid()) {
-    error = path + ": corrupt patch file (it ends or breaks off inside the patch)";
+    error = path + ": corrupt " + what + " file (it ends or breaks off inside the " + what + ")";
     return false;
   }
-  if (!patch) {
-    error = path + ": the stream holds no patch";
+  if (!object) {
+    error = path + ": the stream holds no " + what;
     return false;
   }
+  return true;
+}
+
+} // namespace
+
+bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& error) {
+  if (!LoadStream(path, patch, "patch", error)) return false;
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
   for (std::size_t i = 0; i < impl.entries.size(); ++i) {
     if (!impl.entries[i].location || !impl.entries[i].diff) {
@@ -114,19 +125,7 @@ bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& erro
 }
 
 bool LoadDiff(const std::string& path, AutoPtr<Diff>& diff, std::string& error) {
-  LocationFile location(path);
-  AutoPtr<Serializer> loader(OpenStream(path, location, "diff", error));
-  if (!loader) return false;
-  Serialize(diff, *loader);
-  if (!loader->IsValid()) {
-    error = path + ": corrupt diff file (it ends or breaks off inside the diff)";
-    return false;
-  }
-  if (!diff) {
-    error = path + ": the stream holds no diff";
-    return false;
-  }
-  return true;
+  return LoadStream(path, diff, "diff", error);
 }
 
 bool SavePatch(AutoPtr<Patch>& patch, const std::string& path, uint& size, std::string& error) {
