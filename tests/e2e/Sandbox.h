@@ -20,8 +20,8 @@ namespace VexTest {
 #define VEX_E2E_AVAILABLE 0
 #endif
 
-// Skips the test in a build without the updater (a cross build without a way
-// to run the build's tools).
+// Skips the test in a build without the updater or without a sandbox
+// registry (the Windows build, see CMakeLists.txt).
 #define VEX_E2E_REQUIRE()                                                   \
   do {                                                                      \
     if (!VEX_E2E_AVAILABLE) GTEST_SKIP() << "the updater is not built here"; \
