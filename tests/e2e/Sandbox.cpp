@@ -14,7 +14,7 @@ namespace {
 #if VEX_E2E_AVAILABLE
 const char* const kUpdater = VEX_E2E_UPDATER;
 const char* const kBrokenUpdater = VEX_E2E_BROKEN_UPDATER;
-const char* const kPatchTool = VEX_E2E_PATCH_TOOL;
+const char* const kPatchTool = VEX_PROGRAM_VEX_PATCH;
 const char* const kSampleRelease = VEX_E2E_SAMPLE_RELEASE;
 const char* const kSamplePatch = VEX_E2E_SAMPLE_PATCH;
 #else
