@@ -15,14 +15,19 @@
 #include <Vex/Hash.h>
 #include <Vex/LCG.h>
 #include <Vex/Location.h>
+#include <Vex/Lock.h>
 #include <Vex/LockableVector.h>
 #include <Vex/Math.h>
 #include <Vex/Matrix.h>
+#include <Vex/Module.h>
+#include <Vex/ModuleManager.h>
 #include <Vex/Noise.h>
 #include <Vex/OS.h>
 #include <Vex/Patch.h>
 #include <Vex/Plane.h>
 #include <Vex/Pointer.h>
+#include <Vex/Profiler.h>
+#include <Vex/ProfilerReport.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Rand.h>
 #include <Vex/RandomGenerator.h>
@@ -30,6 +35,7 @@
 #include <Vex/Reference.h>
 #include <Vex/Serializer.h>
 #include <Vex/Stack.h>
+#include <Vex/Timer.h>
 #include <Vex/Types.h>
 #include <Vex/Vector.h>
 #include <Vex/VoronoiNoise3D.h>
