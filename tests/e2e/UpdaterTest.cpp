@@ -30,6 +30,18 @@ struct VersionCase {
   const char* box;
 };
 
+TEST(Updater, CarriesTheSamplePatchAsAFourMebibyteImage) {
+  VEX_E2E_REQUIRE();
+  const std::string program = ReadFile(UpdaterPath());
+  const std::string patch = ReadFile(SamplePatch());
+  ASSERT_EQ(patch.size(), 4194304u);
+  // The stream's first bytes name the first file, so they occur once.
+  const std::size_t start = program.find(patch.substr(0, 64));
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_LE(start + patch.size(), program.size());
+  EXPECT_TRUE(program.compare(start, patch.size(), patch) == 0);
+}
+
 TEST(Updater, RefusesEveryVersionButTheOneItPatches) {
   VEX_E2E_REQUIRE();
   const VersionCase cases[] = {
