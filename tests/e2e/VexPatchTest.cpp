@@ -164,6 +164,20 @@ TEST(VexPatch, RefusesBadInputWithAMessageAndStatusOne) {
   const std::string diff = ReadFile(dir / "launcher.diff");
   WriteFile(dir / "cut.diff", diff.substr(0, diff.size() / 4));
   fs::create_directories(dir / "game");
+  // A patch and a diff of an unchanged 100-byte file: one block copying the
+  // whole source. Shortening that block leaves streams that load but whose
+  // blocks no longer add up to the target.
+  fs::create_directories(dir / "same");
+  WriteFile(dir / "same/f.bin", std::string(100, 'v'));
+  ASSERT_EQ(Tool({"make", dir / "same", dir / "same", "f.bin", "-o", dir / "same.patch"}).status, 0);
+  ASSERT_EQ(Tool({"diff", dir / "same/f.bin", dir / "same/f.bin", dir / "same.diff"}).status, 0);
+  std::string samePatch = ReadFile(dir / "same.patch"), sameDiff = ReadFile(dir / "same.diff");
+  ASSERT_EQ(samePatch.substr(14, 8), std::string("\x04\x01\x05\x01\x00\x64\x64\x64", 8));
+  ASSERT_EQ(sameDiff.substr(4, 8), std::string("\x02\x01\x03\x01\x00\x64\x64\x64", 8));
+  samePatch[19] = '\x63';
+  sameDiff[9] = '\x63';
+  WriteFile(dir / "short-block.patch", samePatch);
+  WriteFile(dir / "short-block.diff", sameDiff);
 
   const FailureCase cases[] = {
       {"missing old folder", {"make", dir / "none", current, "Veldra.exe", "-o", dir / "x.patch"}, "no such folder"},
@@ -179,11 +193,14 @@ TEST(VexPatch, RefusesBadInputWithAMessageAndStatusOne) {
       {"other stream version", {"apply", dir / "version.patch", dir / "game"}, "not a patch file"},
       {"cut short", {"info", dir / "cut.patch"}, "corrupt patch file"},
       {"no patch in it", {"info", dir / "null.patch"}, "holds no patch"},
+      {"blocks short of the target", {"apply", dir / "short-block.patch", dir / "same"}, "do not fit its sizes"},
       {"apply to a missing folder", {"apply", SamplePatch(), dir / "none"}, "no such folder"},
       {"apply to a folder without the game", {"apply", SamplePatch(), dir / "game"}, "written back"},
       {"diff of a missing file", {"diff", dir / "none", current + "/Veldra.exe", dir / "x.diff"}, "no such file"},
       {"patch with a missing diff", {"patch", old + "/Veldra.exe", dir / "none.diff", dir / "x"}, "no such file"},
       {"patch with a cut diff", {"patch", old + "/Veldra.exe", dir / "cut.diff", dir / "x"}, "corrupt diff file"},
+      {"diff blocks short of the target", {"patch", dir / "same/f.bin", dir / "short-block.diff", dir / "x"},
+       "do not fit its sizes"},
       {"patch with a patch file", {"patch", old + "/Veldra.exe", dir / "text.patch", dir / "x"}, "not a diff file"},
       {"wrong source length", {"patch", dir / "small.bin", dir / "launcher.diff", dir / "x"},
        "but the diff was made from a file of"},
@@ -195,6 +212,7 @@ TEST(VexPatch, RefusesBadInputWithAMessageAndStatusOne) {
   }
   EXPECT_FALSE(FileExists(dir / "x.patch"));
   EXPECT_FALSE(FileExists(dir / "x"));
+  EXPECT_EQ(ReadFile(dir / "same/f.bin"), std::string(100, 'v'));
 }
 
 TEST(VexPatch, CorruptedPatchFilesNeverCrashIt) {

@@ -116,8 +116,13 @@ bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& erro
   if (!LoadStream(path, patch, "patch", error)) return false;
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
   for (std::size_t i = 0; i < impl.entries.size(); ++i) {
+    const std::string entry = std::to_string(i + 1);
     if (!impl.entries[i].location || !impl.entries[i].diff) {
-      error = path + ": corrupt patch file (entry " + std::to_string(i + 1) + " has no location or no diff)";
+      error = path + ": corrupt patch file (entry " + entry + " has no location or no diff)";
+      return false;
+    }
+    if (!static_cast<const DiffImpl&>(*impl.entries[i].diff).IsConsistent()) {
+      error = path + ": corrupt patch file (the blocks of entry " + entry + " do not fit its sizes)";
       return false;
     }
   }
@@ -125,7 +130,12 @@ bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& erro
 }
 
 bool LoadDiff(const std::string& path, AutoPtr<Diff>& diff, std::string& error) {
-  return LoadStream(path, diff, "diff", error);
+  if (!LoadStream(path, diff, "diff", error)) return false;
+  if (!static_cast<const DiffImpl&>(*diff).IsConsistent()) {
+    error = path + ": corrupt diff file (its blocks do not fit its sizes)";
+    return false;
+  }
+  return true;
 }
 
 bool SavePatch(AutoPtr<Patch>& patch, const std::string& path, uint& size, std::string& error) {
