@@ -11,6 +11,8 @@
 #include <Vex/Basis.h>
 #include <Vex/ClassRegistry.h>
 #include <Vex/Color.h>
+#include <Vex/Diff.h>
+#include <Vex/DiffImpl.h>
 #include <Vex/DistanceNoise3D.h>
 #include <Vex/Hash.h>
 #include <Vex/LCG.h>
