@@ -47,9 +47,8 @@ bool SaveStream(AutoPtr<T>& object, const std::string& path, uint& size, std::st
   // through memory lets the result of the file write be checked.
   LocationMemory memory;
   SaveObject(object, memory, 0);
-  AutoPtr<Array<uchar>> bytes(memory.Read());
-  size = bytes->size;
-  if (!LocationFile(path).Write(*bytes)) {
+  size = memory.data.size;
+  if (!LocationFile(path).Write(memory.data)) {
     error = path + ": cannot write the file";
     return false;
   }
