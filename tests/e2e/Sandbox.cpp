@@ -1,5 +1,7 @@
 #include "Sandbox.h"
 
+#include <Vex/OS.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,16 +41,7 @@ const std::vector<std::string>& SampleFiles() {
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  Vex::StringSplit(text, lines, '\n');
   return lines;
 }
 
