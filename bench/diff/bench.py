@@ -61,6 +61,10 @@ def machine_binaries():
     return [path for _, path in files]
 
 
+def random_bytes(rng, count):
+    return b"".join(rng.randbytes(min(16 * MIB, count - at)) for at in range(0, count, 16 * MIB))
+
+
 def old_file(size, binaries):
     out = bytearray()
     for path in binaries:
@@ -132,7 +136,7 @@ def make_pairs(folder, sizes, kinds):
             if kind == "release":
                 new = release_of(old, mib)
             elif kind == "all-new":
-                new = random.Random(mib + 1000).randbytes(size)
+                new = random_bytes(random.Random(mib + 1000), size)
             else:
                 new = old
             with open(new_path, "wb") as f:

@@ -143,7 +143,7 @@ TEST(CreateDiff, ZeroBlockSizeIsABrokenInvariant) {
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out.find("returned"), std::string::npos) << run.out;
   const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
-  EXPECT_NE(report.find(" Line : 73\n File : src/engine/Vex/Diff\n Statement : blockSize > 0"), std::string::npos) << report;
+  EXPECT_NE(report.find(" Line : 110\n File : src/engine/Vex/Diff\n Statement : blockSize > 0"), std::string::npos) << report;
 }
 
 // The lowest position of every 8-byte window that starts before size - 8.
