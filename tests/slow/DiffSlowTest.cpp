@@ -11,28 +11,16 @@
 #include <gtest/gtest.h>
 
 using namespace VexTest;
-using Vex::Array;
 using Vex::uchar;
 using Vex::uint;
 
 namespace {
 
-::testing::AssertionResult CheckPair(const ByteVector& sourceBytes, const ByteVector& targetBytes, uint blockSize) {
-  const Array<uchar> source = Bytes(sourceBytes), target = Bytes(targetBytes);
-  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, target, blockSize);
-  const ::testing::AssertionResult same =
-      SameDiff(ReferenceDiff(source, target, blockSize), Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff)));
-  if (!same) return same;
-  Vex::AutoPtr<Array<uchar>> rebuilt = diff->Apply(source);
-  if (!rebuilt.Get() || *rebuilt != target) return ::testing::AssertionFailure() << "Apply does not rebuild the target";
-  return ::testing::AssertionSuccess();
-}
-
 TEST(CreateDiffAtScale, MatchesTheReferenceOnMegabytePairs) {
   for (size_t size : {2u << 20, 6u << 20}) {
     for (const DiffPair& pair : MakeDiffPairs(size, static_cast<unsigned>(size))) {
       for (uint blockSize : {8u, 16u, 32u})
-        ASSERT_TRUE(CheckPair(pair.source, pair.target, blockSize)) << pair.name << ", " << size << " bytes, block size " << blockSize;
+        ASSERT_TRUE(MatchesReference(pair.source, pair.target, blockSize)) << pair.name << ", " << size << " bytes, block size " << blockSize;
     }
   }
 }
@@ -41,7 +29,7 @@ TEST(CreateDiffAtScale, MatchesTheReferenceOnEveryBlockSizeOfAQuarterMegabyte) {
   const std::vector<DiffPair> pairs = MakeDiffPairs(256u << 10, 7);
   for (uint blockSize = 1; blockSize <= 32; ++blockSize)
     for (const DiffPair& pair : pairs)
-      ASSERT_TRUE(CheckPair(pair.source, pair.target, blockSize)) << pair.name << ", block size " << blockSize;
+      ASSERT_TRUE(MatchesReference(pair.source, pair.target, blockSize)) << pair.name << ", block size " << blockSize;
 }
 
 TEST(CreateDiffAtScale, ExecutableLikeReleases) {
@@ -58,7 +46,7 @@ TEST(CreateDiffAtScale, ExecutableLikeReleases) {
   ByteVector target = Edited(source, 10, 300, 2000);
   for (size_t at = target.size() / 4; at + 4 < target.size() / 2; at += 16) target[at + 3] += 0x40;
   for (uint blockSize : {8u, 16u})
-    ASSERT_TRUE(CheckPair(source, target, blockSize)) << "block size " << blockSize;
+    ASSERT_TRUE(MatchesReference(source, target, blockSize)) << "block size " << blockSize;
 }
 
 } // namespace
