@@ -6,6 +6,7 @@
 #include <Vex/Archive.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/Location.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
@@ -180,6 +181,21 @@ void ArchiveSeeds() {
   Put("archive_list", "not-an-archive", Text("just text"));
 }
 
+void DigestSeeds() {
+  const std::string target = "patch_digests";
+  for (uint count : {0u, 1u, 4u}) {
+    PatchDigests digests;
+    for (uint i = 0; i < count; ++i) {
+      EntryDigests entry;
+      entry.oldBytes = FileDigest::Of(Text(std::string(i * 3, 'o')));
+      entry.newBytes = FileDigest::Of(Text(std::string(i * 5 + 1, 'n')));
+      digests.entries.push_back(entry);
+    }
+    Put(target, "entries-" + std::to_string(count), Stream(0, [&](Serializer& s) { Serialize(digests, s); }));
+  }
+  Put(target, "slack-only", Stream(0, [](Serializer&) {}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +208,6 @@ int main(int argc, char** argv) {
   PrimitiveSeeds();
   LocationSeeds();
   ArchiveSeeds();
+  DigestSeeds();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <Vex/Math.h>
 #include <Vex/Matrix.h>
 #include <Vex/Noise.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/OS.h>
 #include <Vex/Plane.h>
 #include <Vex/Pointer.h>
