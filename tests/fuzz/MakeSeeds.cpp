@@ -4,6 +4,7 @@
 //   fuzz_make_seeds OUTDIR
 
 #include <Vex/Archive.h>
+#include <Vex/Diff.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/Location.h>
 #include <Vex/PatchDigests.h>
@@ -196,6 +197,26 @@ void DigestSeeds() {
   Put(target, "slack-only", Stream(0, [](Serializer&) {}));
 }
 
+// Diffs between small made-up versions of a file, as `vex-patch diff` writes them.
+void DiffSeeds() {
+  const std::string target = "diff_stream";
+  std::string old;
+  for (int i = 0; i < 300; ++i) old += static_cast<char>((i * 37) ^ (i >> 3));
+  std::string edited = old;
+  edited.replace(100, 20, "twenty new bytes....");
+  edited += "and a tail";
+  const std::pair<const char*, std::pair<std::string, std::string>> pairs[] = {
+      {"edited", {old, edited}},
+      {"same", {old, old}},
+      {"from-nothing", {"", "a file the patch creates"}},
+      {"to-nothing", {old, ""}},
+  };
+  for (const auto& pair : pairs) {
+    AutoPtr<Diff> diff = CreateDiff(Text(pair.second.first), Text(pair.second.second), 16);
+    Put(target, pair.first, Stream(0, [&](Serializer& s) { Serialize(diff, s); }));
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,5 +230,6 @@ int main(int argc, char** argv) {
   LocationSeeds();
   ArchiveSeeds();
   DigestSeeds();
+  DiffSeeds();
   return 0;
 }
