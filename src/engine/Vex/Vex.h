@@ -26,6 +26,7 @@
 #include <Vex/Noise.h>
 #include <Vex/PatchDigests.h>
 #include <Vex/OS.h>
+#include <Vex/Patch.h>
 #include <Vex/Plane.h>
 #include <Vex/Pointer.h>
 #include <Vex/Profiler.h>
