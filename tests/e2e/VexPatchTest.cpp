@@ -71,12 +71,26 @@ TEST(VexPatch, MakesInspectsAndAppliesThePatchOfTwoFolders) {
   EXPECT_EQ(applied.status, 0) << applied.out << applied.err;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
 
-  // Every file changed length, so a second application fails at the first
-  // entry and changes nothing.
+  // With the digests the patch carries, a second application finds every
+  // file new and succeeds without writing.
   const ChildResult again = Tool({"apply", dir / "veldra.patch", dir / "game"});
-  EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.out.find("[Error] Source [File: Veldra.exe] not found"), std::string::npos) << again.out;
-  EXPECT_NE(again.err.find("written back"), std::string::npos) << again.err;
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  for (const std::string& name : SampleFiles())
+    EXPECT_NE(again.out.find("[File: " + name + "] is already up to date"), std::string::npos) << again.out;
+  EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
+
+  // A patch without digests (as streams were written before them): every
+  // file changed length, so a second application fails at the first entry
+  // and changes nothing.
+  std::vector<std::string> plainArgs = MakeArgs(SampleRelease("1.0"), SampleRelease("1.1"), dir / "plain.patch");
+  plainArgs.insert(plainArgs.begin() + 1, "--no-digests");
+  ASSERT_EQ(Tool(plainArgs).status, 0);
+  EXPECT_NE(Tool({"info", dir / "plain.patch"}).out.find("Digests: absent\n"), std::string::npos);
+  EXPECT_NE(info.out.find("Digests: present\n"), std::string::npos) << info.out;
+  const ChildResult plain = Tool({"apply", dir / "plain.patch", dir / "game"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_NE(plain.out.find("[Error] Source [File: Veldra.exe] not found"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.err.find("written back"), std::string::npos) << plain.err;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
 }
 

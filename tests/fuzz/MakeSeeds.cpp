@@ -7,6 +7,8 @@
 #include <Vex/Diff.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/Location.h>
+#include <Vex/Patch.h>
+#include <Vex/PatchImpl.h>
 #include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
@@ -217,6 +219,43 @@ void DiffSeeds() {
   }
 }
 
+// Patches of small made-up releases, with and without digests: one whose
+// entries are memory locations (the patch harness applies it in memory) and
+// one of files named as the updater names them.
+void PatchSeeds() {
+  std::string old;
+  for (int i = 0; i < 200; ++i) old += static_cast<char>((i * 53) ^ (i >> 2));
+  std::string edited = old;
+  edited.replace(40, 10, "0123456789");
+  AutoPtr<Patch> memory(CreatePatch());
+  memory->Add(LocationMemory(Text(old)), LocationMemory(Text(edited)));
+  memory->Add(LocationMemory(Array<uchar>()), LocationMemory(Text("created")));
+  const fs::path folder = fs::temp_directory_path() / ("vex-seeds-" + std::to_string(std::rand()));
+  fs::create_directories(folder);
+  const std::string oldFile = (folder / "old.bin").string(), newFile = (folder / "new.bin").string();
+  LocationFile(oldFile).Write(Text(old));
+  LocationFile(newFile).Write(Text(edited + "more"));
+  AutoPtr<Patch> files(CreatePatch());
+  files->Add(LocationFile(oldFile), LocationFile(newFile));
+  static_cast<PatchImpl&>(*files).entries[0].location = new LocationFile("Veldra.exe");
+  fs::remove_all(folder);
+
+  for (const std::string target : {"patch_stream", "patch_info"}) {
+    for (int digests = 0; digests < 2; ++digests) {
+      const std::string suffix = digests ? "" : "-without-digests";
+      for (AutoPtr<Patch>* patch : {&memory, &files}) {
+        PatchImpl& impl = static_cast<PatchImpl&>(**patch);
+        const PatchDigests kept = impl.digests;
+        if (!digests) impl.digests = PatchDigests();
+        LocationMemory out;
+        SavePatchStream(*patch, out, 0);
+        Put(target, std::string(patch == &memory ? "memory" : "files") + suffix, out.data);
+        impl.digests = kept;
+      }
+    }
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -231,5 +270,6 @@ int main(int argc, char** argv) {
   ArchiveSeeds();
   DigestSeeds();
   DiffSeeds();
+  PatchSeeds();
   return 0;
 }
