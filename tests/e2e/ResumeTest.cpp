@@ -193,4 +193,43 @@ TEST(Resume, VexPatchApplyKilledAtAnyMomentLeavesOldOrNewFilesAndFinishesLater) 
   EXPECT_TRUE(AllAre(States(release, dir), "new")) << Describe(States(release, dir));
 }
 
+TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpdate) {
+  VEX_RESUME_REQUIRE();
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Release release;
+  release.names = SampleFiles();
+  for (const std::string& name : release.names) {
+    release.oldBytes[name] = sandbox.ReleaseFile("1.0", name);
+    release.newBytes[name] = sandbox.ReleaseFile("1.1", name);
+  }
+  KillLoop loop;
+  loop.argv = {UpdaterPath()};
+  loop.options = sandbox.Options();
+  loop.reset = [&] {
+    sandbox.InstallRelease("1.0");
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    sandbox.SetValue("Path", sandbox.Install());
+  };
+  loop.states = [&] { return States(release, sandbox.Install()); };
+  // The new version is recorded only once every file is new.
+  loop.alsoCheck = [&](const std::string& when) {
+    if (sandbox.Value("Version") == std::string("1.1.0")) {
+      EXPECT_TRUE(AllAre(loop.states(), "new")) << when;
+    }
+  };
+  KillAtRandomMoments(loop);
+
+  if (sandbox.Value("Version") == std::string("1.1.0")) {
+    // The last kill came after the end of a whole run.
+    EXPECT_TRUE(AllAre(loop.states(), "new"));
+    return;
+  }
+  const ChildResult final = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(final.status, 0) << final.out << final.err;
+  EXPECT_EQ(final.err, "Success: Patch Successful\n");
+  EXPECT_TRUE(AllAre(loop.states(), "new")) << Describe(loop.states());
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+}
+
 } // namespace

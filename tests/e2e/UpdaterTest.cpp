@@ -216,6 +216,57 @@ TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   EXPECT_EQ(run.err, "Success: Patch Successful\n");
   ExpectRelease(sandbox, "1.1");
   EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+  const std::vector<std::string> lines = sandbox.LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it");
+
+  // Run again once the registry can be written: every file is found new and
+  // left as it is (a rewrite would give it another inode than its link),
+  // and the version is recorded.
+  sandbox.MoveRegistry(sandbox.Root() + "/registry-writable");
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  for (const std::string& name : SampleFiles())
+    fs::create_hard_link(sandbox.Install() + "/" + name, sandbox.Root() + "/" + name + ".link");
+  const ChildResult again = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(again.err, "Success: Patch Successful\n");
+  std::vector<std::string> expected = {"Updater found correct version", FoundDirectory(sandbox.Install())};
+  for (const std::string& name : SampleFiles()) expected.push_back("[File: " + name + "] is already up to date");
+  EXPECT_EQ(sandbox.LogLines(), expected);
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(fs::equivalent(sandbox.Install() + "/" + name, sandbox.Root() + "/" + name + ".link"))
+        << name << " was rewritten";
+  ExpectRelease(sandbox, "1.1");
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+}
+
+TEST(Updater, AFileEditedByHandWithItsLengthKeptIsRefusedAndTheEarlierFilesRestored) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  std::string library = sandbox.InstalledFile("VeldraCore.dll");
+  library[library.size() / 2] = static_cast<char>(library[library.size() / 2] ^ 0x20);
+  WriteFile(sandbox.Install() + "/VeldraCore.dll", library);
+
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kApplyFailed);
+  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                    "Updater found correct version",
+                                    FoundDirectory(sandbox.Install()),
+                                    "[Error] Source [File: VeldraCore.dll] has unexpected content",
+                                    "[Warning] Patch application failed, attempting to restore",
+                                    "[Warning] Successfully restored [File: Veldra.exe]",
+                                    "[Warning] Successfully restored [File: VeldraGame.exe]",
+                                }));
+  EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
+  EXPECT_TRUE(sandbox.InstalledFile("VeldraGame.exe") == sandbox.ReleaseFile("1.0", "VeldraGame.exe"));
+  EXPECT_TRUE(sandbox.InstalledFile("VeldraCore.dll") == library);
+  EXPECT_TRUE(sandbox.InstalledFile("resources.bin") == sandbox.ReleaseFile("1.0", "resources.bin"));
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
 }
 
 } // namespace
