@@ -64,11 +64,12 @@ PatchImpl::EntryResult PatchImpl::ApplyEntry(const PatchEntry& entry, const Entr
   AutoPtr<Array<uchar>> source(ReadCurrent(location));
   if (!source) return kFailed;
   if (checks) {
-    if (checks->newBytes.Matches(*source)) {
+    const FileDigest current = FileDigest::Of(*source);
+    if (current == checks->newBytes) {
       ProgramLog::Message(location.ToString() + " is already up to date");
       return kAlreadyNew;
     }
-    if (!checks->oldBytes.Matches(*source)) {
+    if (!(current == checks->oldBytes)) {
       if (source->size != checks->oldBytes.size)
         ProgramLog::Error("Source " + location.ToString() + " not found");
       else

@@ -16,7 +16,6 @@ namespace {
 
 const uint kDigestBytes = 16;
 const uint kEntryBytes = 2 * (4 + kDigestBytes);
-const uint kHeaderBytes = sizeof(kPatchDigestsMarker) + 4 + kDigestBytes;
 
 void PutWord(std::vector<uchar>& out, uint64 value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uchar>(value >> (8 * i)));
