@@ -143,22 +143,32 @@ TEST_F(PatchFixture, AFirstEntryFailingRestoresNothing) {
 
 TEST_F(PatchFixture, AThirdOfFourFailingRestoresTheFirstTwoExactly) {
   Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
-  const std::string damaged = release.oldBytes[2].substr(1);
-  WriteFile(Path("c.dll"), damaged);
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Error] Source [File: " + Path("c.dll") + "] not found",
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                             "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  EXPECT_TRUE(Contents("c.dll") == damaged);
-  EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
+  std::string edited = release.oldBytes[2];
+  edited[1234] = static_cast<char>(edited[1234] ^ 0x40);
+  // Another length fails with or without digests; the same length with other
+  // content only with them (edited by hand, say).
+  const std::pair<std::string, const char*> damages[] = {
+      {release.oldBytes[2].substr(1), "] not found"},
+      {edited, "] has unexpected content"},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.second);
+    AutoPtr<Patch> patch(CreatePatch());
+    for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+    WriteFile(Path("c.dll"), damage.first);
+    LogWatch log;
+    EXPECT_FALSE(patch->Apply());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "[Error] Source [File: " + Path("c.dll") + damage.second,
+                               "[Warning] Patch application failed, attempting to restore",
+                               "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                               "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
+                           }));
+    EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+    EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+    EXPECT_TRUE(Contents("c.dll") == damage.first);
+    EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
+  }
 }
 
 TEST_F(PatchFixture, AFileThatCannotBeWrittenFailsTheEntryAndTheOthersAreRestored) {
@@ -386,28 +396,6 @@ TEST_F(PatchFixture, WithDigestsApplyingTwiceSucceedsAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::equivalent(Path(names[i]), links[i])) << names[i] << " was rewritten";
   EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
   EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
-}
-
-TEST_F(PatchFixture, WithDigestsAFileOfTheRightLengthButOtherContentIsRefused) {
-  Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
-  // Edited by hand, its length kept.
-  std::string edited = release.oldBytes[2];
-  edited[1234] = static_cast<char>(edited[1234] ^ 0x40);
-  WriteFile(Path("c.dll"), edited);
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Error] Source [File: " + Path("c.dll") + "] has unexpected content",
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                             "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  EXPECT_TRUE(Contents("c.dll") == edited);
-  EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
 }
 
 TEST_F(PatchFixture, WithDigestsARebuiltFileThatIsNotTheNewVersionIsNeverWritten) {

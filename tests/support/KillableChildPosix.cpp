@@ -1,13 +1,11 @@
 #include "support/KillableChild.h"
+#include "support/ChildEnvironment.h"
 #include "support/TempDir.h"
 
 #include <csignal>
 #include <fcntl.h>
-#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace VexTest {
 
@@ -20,20 +18,7 @@ struct KillableChild::State {
 
 KillableChild::KillableChild(const std::vector<std::string>& argv, const ChildOptions& options)
     : state(new State()) {
-  std::map<std::string, std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text(*entry);
-    const std::size_t equals = text.find('=');
-    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  for (const auto& change : options.environment) {
-    if (change.second)
-      environment[change.first] = *change.second;
-    else
-      environment.erase(change.first);
-  }
-  std::vector<std::string> envText;
-  for (const auto& variable : environment) envText.push_back(variable.first + "=" + variable.second);
+  std::vector<std::string> envText = ChildEnvironment(options);
   std::vector<char*> envp, args;
   for (std::string& text : envText) envp.push_back(&text[0]);
   envp.push_back(nullptr);
