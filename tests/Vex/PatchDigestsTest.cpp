@@ -141,7 +141,8 @@ TEST(PatchDigests, AreAbsentAfterAStreamWrittenWithoutThem) {
   Array<uchar> noSlack(plain.data, end);
   Array<uchar> noise(plain.data, plain.size);
   for (uint i = end; i < noise.size; ++i) noise[i] = static_cast<uchar>(i * 37 + 11);
-  Array<uchar> almostMarker(plain.data, end + 8);
+  Array<uchar> almostMarker(end + 8);
+  std::memcpy(almostMarker.data, plain.data, end);
   std::memcpy(almostMarker.data + end, kPatchDigestsMarker, 7);
   const Case cases[] = {
       {"zero slack up to the buffer's size", plain},

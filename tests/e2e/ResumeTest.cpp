@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 
 #include "support/ChildProcess.h"
+#include "support/KillableChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,10 @@
 #include <thread>
 #include <vector>
 
+// KillableChild has a POSIX implementation only; a Windows build (under Wine)
+// needs one of its own (CreateProcess, TerminateProcess) before these tests
+// can run there, so they are left out of it.
 #if !defined(_WIN32)
-#include "support/KillableChild.h"
-#define VEX_RESUME_AVAILABLE 1
-#else
-// Windows needs a KillableChild of its own (TerminateProcess).
-#define VEX_RESUME_AVAILABLE 0
-#endif
 
 using namespace VexTest;
 namespace fs = std::filesystem;
@@ -38,10 +36,9 @@ const char* const kPatchTool = VEX_PROGRAM_VEX_PATCH;
 const char* const kPatchTool = "";
 #endif
 
-#define VEX_RESUME_REQUIRE()                                                          \
-  do {                                                                                \
-    if (!VEX_RESUME_AVAILABLE) GTEST_SKIP() << "no killable child on this platform"; \
-    if (!*kPatchTool) GTEST_SKIP() << "vex-patch is not built";                       \
+#define VEX_RESUME_REQUIRE()                                    \
+  do {                                                          \
+    if (!*kPatchTool) GTEST_SKIP() << "vex-patch is not built"; \
   } while (0)
 
 // A release of a few megabytes per file: bytes that depend on a seed.
@@ -233,3 +230,5 @@ TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpd
 }
 
 } // namespace
+
+#endif
