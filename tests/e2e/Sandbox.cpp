@@ -87,11 +87,15 @@ void Sandbox::MoveRegistry(const std::string& folder) {
   fs::create_directories(KeyFolder());
 }
 
-ChildResult Sandbox::Run(const std::string& program, const std::string& workingDir) const {
+ChildOptions Sandbox::Options(const std::string& workingDir) const {
   ChildOptions options = home.Options();
   options.environment["VEX_REGISTRY_ROOT"] = registry;
   options.workingDir = workingDir.empty() ? Root() : workingDir;
-  return RunChild({program}, options);
+  return options;
+}
+
+ChildResult Sandbox::Run(const std::string& program, const std::string& workingDir) const {
+  return RunChild({program}, Options(workingDir));
 }
 
 std::vector<std::string> Sandbox::LogLines() const { return Lines(ReadFile(home.UserData() + "logErrors.txt")); }

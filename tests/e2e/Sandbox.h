@@ -59,6 +59,8 @@ public:
   // Runs a program with the sandbox's registry and home, from workingDir
   // (the sandbox folder by default).
   ChildResult Run(const std::string& program, const std::string& workingDir = std::string()) const;
+  // The environment and working folder Run gives a program.
+  ChildOptions Options(const std::string& workingDir = std::string()) const;
   std::vector<std::string> LogLines() const; // "logErrors.txt"
   bool HasLog() const;
 
