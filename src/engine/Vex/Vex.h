@@ -11,13 +11,17 @@
 #include <Vex/Basis.h>
 #include <Vex/ClassRegistry.h>
 #include <Vex/Color.h>
+#include <Vex/Density.h>
 #include <Vex/DistanceNoise3D.h>
+#include <Vex/Geometry.h>
 #include <Vex/Hash.h>
 #include <Vex/LCG.h>
 #include <Vex/Location.h>
 #include <Vex/LockableVector.h>
 #include <Vex/Math.h>
 #include <Vex/Matrix.h>
+#include <Vex/Mesh.h>
+#include <Vex/MeshRenderer.h>
 #include <Vex/Noise.h>
 #include <Vex/OS.h>
 #include <Vex/Plane.h>
@@ -31,4 +35,5 @@
 #include <Vex/Stack.h>
 #include <Vex/Types.h>
 #include <Vex/Vector.h>
+#include <Vex/Vertex.h>
 #include <Vex/VoronoiNoise3D.h>
