@@ -39,23 +39,23 @@ std::vector<const Density*>& Loading() {
 void Fail(Unsupported what) {
   switch (what) {
   case Unsupported::CylinderEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Cannot evaluate cylinder.\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 42, "!\"Cannot evaluate cylinder.\"");
   case Unsupported::FractalWorleyEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Cannot evaluate fractal worley noise.\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 44, "!\"Cannot evaluate fractal worley noise.\"");
   case Unsupported::MirrorRadialEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"MirrorRadial not yet implemented\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 46, "!\"MirrorRadial not yet implemented\"");
   case Unsupported::WedgeEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Wedge eval not implemented.\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 48, "!\"Wedge eval not implemented.\"");
   case Unsupported::WedgeBound:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Wedge bound not implemented.\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 50, "!\"Wedge bound not implemented.\"");
   case Unsupported::ExpandRadialEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"DensityExpandRadialImpl\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 52, "!\"DensityExpandRadialImpl\"");
   case Unsupported::PinchAxisEvaluate:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Cannot evaluate pinch axis.\"");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 54, "!\"Cannot evaluate pinch axis.\"");
   case Unsupported::PolyhedronWithoutPlanes:
-    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!planes.empty()");
+    VEX_ASSERT_FAILURE("src/engine/Vex/Density", 56, "!planes.empty()");
   }
-  VEX_ASSERT_FAILURE("src/engine/Vex/Density", 0, "!\"Unknown density failure\"");
+  VEX_ASSERT_FAILURE("src/engine/Vex/Density", 58, "!\"Unknown density failure\"");
 }
 
 void SerializeChild(Reference<Density>& child, Serializer& serializer) {

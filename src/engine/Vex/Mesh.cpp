@@ -176,9 +176,9 @@ Mesh* Mesh::TextureMap(Mapping::Enum mode, float scaleU, float scaleV, bool absU
       vertex.v = p.z;
       break;
     case Mapping::Spherical:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 0, "\"\" == \"MapType::Spherical not implemented\"");
+      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 179, "\"\" == \"MapType::Spherical not implemented\"");
     case Mapping::CylindricalY:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 0, "\"\" == \"MapType::CylindricalY not implemented\"");
+      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 181, "\"\" == \"MapType::CylindricalY not implemented\"");
     case Mapping::Cubic: {
       const V3 n = Abs(vertex.normal);
       if (n.x >= n.y && n.x >= n.z) {
