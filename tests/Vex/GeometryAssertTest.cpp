@@ -34,8 +34,8 @@ struct InvariantCase {
 
 TEST(GeometryInvariants, ReportTheirSourceAndStatement) {
   const InvariantCase cases[] = {
-      {"texture-spherical", "src/engine/Vex/Mesh", "179", "\"\" == \"MapType::Spherical not implemented\""},
-      {"texture-cylindrical", "src/engine/Vex/Mesh", "181", "\"\" == \"MapType::CylindricalY not implemented\""},
+      {"texture-spherical", "src/engine/Vex/Mesh", "163", "\"\" == \"MapType::Spherical not implemented\""},
+      {"texture-cylindrical", "src/engine/Vex/Mesh", "165", "\"\" == \"MapType::CylindricalY not implemented\""},
       {"intersect-degenerate-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},
       {"evaluate-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
       {"evaluate-fractal-worley", "src/engine/Vex/Density", "44", "!\"Cannot evaluate fractal worley noise.\""},

@@ -463,6 +463,24 @@ TEST(MeshShareVertices, AgreesWithBruteForceOnACloudOfNearPoints) {
   }
 }
 
+TEST(MeshShareVertices, PositionsThatAreNotFiniteAreNeverWelded) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Mesh mesh;
+  for (int i = 0; i < 40; ++i) {
+    mesh.AddVertex(i % 3 ? nan : 1.0f, 0, 0);
+    mesh.AddVertex(inf, 0, 0);
+    mesh.AddVertex(1, 0, 0);
+  }
+  mesh.AddTriangle(0, 1, 2);
+  mesh.ShareVertices(0.5f);
+  // All finite vertices are at (1, 0, 0) and become vertex 0; each of the
+  // 26 NaN and 40 infinite ones keeps a vertex of its own.
+  EXPECT_EQ(mesh.GetVertices(), 1u + 26 + 40);
+  EXPECT_EQ(mesh[0].position, V3(1, 0, 0));
+  EXPECT_EQ(Indices(mesh), (std::vector<uint>{0, 1, 0}));
+}
+
 TEST(MeshShareVertices, EmptyMeshStaysEmpty) {
   Mesh mesh;
   mesh.ShareVertices(1);

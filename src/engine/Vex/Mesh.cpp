@@ -12,32 +12,16 @@ namespace Vex {
 
 namespace {
 
-MeshRenderer* gMeshRenderer = nullptr;
-
 // Divides by the length when it exceeds 1e-8.
 V3 NormalizeIfLong(const V3& v) { return SafeNormalize(v); }
 
 } // namespace
 
-MeshRenderer::~MeshRenderer() = default;
-
-MeshRenderer* SetMeshRenderer(MeshRenderer* renderer) {
-  MeshRenderer* previous = gMeshRenderer;
-  gMeshRenderer = renderer;
-  return previous;
-}
-
-MeshRenderer* GetMeshRenderer() { return gMeshRenderer; }
-
-std::ostream& operator<<(std::ostream& out, const Vertex& vertex) {
-  return out << "{p : " << vertex.position << ", n : " << vertex.normal << ", uv : {" << vertex.u << "," << vertex.v
-             << "}}";
-}
-
 Mesh::Mesh() : vertexBuffer(0), indexBuffer(0), indexType(0), uploadedStamp(0), stamp(0) {}
 
 Mesh::~Mesh() {
-  if ((vertexBuffer != 0 || indexBuffer != 0) && gMeshRenderer) gMeshRenderer->DeleteBuffers(vertexBuffer, indexBuffer);
+  MeshRenderer* renderer = GetMeshRenderer();
+  if ((vertexBuffer != 0 || indexBuffer != 0) && renderer) renderer->DeleteBuffers(vertexBuffer, indexBuffer);
 }
 
 void Mesh::Touch() { stamp = stamp == SHRT_MAX ? static_cast<short>(SHRT_MIN) : static_cast<short>(stamp + 1); }
@@ -176,9 +160,9 @@ Mesh* Mesh::TextureMap(Mapping::Enum mode, float scaleU, float scaleV, bool absU
       vertex.v = p.z;
       break;
     case Mapping::Spherical:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 179, "\"\" == \"MapType::Spherical not implemented\"");
+      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 163, "\"\" == \"MapType::Spherical not implemented\"");
     case Mapping::CylindricalY:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 181, "\"\" == \"MapType::CylindricalY not implemented\"");
+      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 165, "\"\" == \"MapType::CylindricalY not implemented\"");
     case Mapping::Cubic: {
       const V3 n = Abs(vertex.normal);
       if (n.x >= n.y && n.x >= n.z) {
@@ -342,7 +326,7 @@ Mesh* Mesh::ComputePrincipleComponent() const {
 }
 
 void Mesh::Draw() const {
-  if (gMeshRenderer) gMeshRenderer->DrawMesh(*this);
+  if (MeshRenderer* renderer = GetMeshRenderer()) renderer->DrawMesh(*this);
 }
 
 AABB Mesh::GetAABB() const {

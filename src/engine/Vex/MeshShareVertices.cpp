@@ -23,13 +23,13 @@ namespace Vex {
 
 namespace {
 
-// The positions in double precision; the tree reads them by vertex number.
-// Only the first `inserted` are in the tree.
+// The points in the tree, in double precision, in the order they were
+// inserted (the tree numbers them so), each with its vertex number.
 struct PointCloud {
-  std::vector<double> coordinates;  // x, y, z per vertex
-  std::size_t inserted = 0;
+  std::vector<double> coordinates;  // x, y, z per point
+  std::vector<std::uint32_t> vertex;
 
-  std::size_t kdtree_get_point_count() const { return inserted; }
+  std::size_t kdtree_get_point_count() const { return vertex.size(); }
   double kdtree_get_pt(std::size_t index, std::size_t axis) const { return coordinates[3 * index + axis]; }
   template <class Box>
   bool kdtree_get_bbox(Box&) const {
@@ -76,22 +76,29 @@ Mesh* Mesh::ShareVertices(float tolerance) {
   std::vector<std::int64_t> parent(count, -1);
   if (count > 0) {
     PointCloud cloud;
-    cloud.coordinates.resize(3 * count);
-    for (std::size_t i = 0; i < count; ++i)
-      for (uint axis = 0; axis < 3; ++axis) cloud.coordinates[3 * i + axis] = vertices[i].position[axis];
-    // The tree starts empty (inserted = 0) and grows by one point a step.
+    cloud.coordinates.reserve(3 * count);
+    cloud.vertex.reserve(count);
+    // The tree starts empty and grows by one point a step.
     Tree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10), count);
     const nanoflann::SearchParams search(32, 0.0f, false);
     for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) {
+      const V3& position = vertices[i].position;
+      // A position that is not finite is no finite distance from anything:
+      // it is never welded, and it stays out of the tree, whose splits it
+      // would spoil.
+      if (!position.IsFinite()) continue;
+      const double point[3] = {position.x, position.y, position.z};
+      if (!cloud.vertex.empty()) {
         NearestResult nearest;
-        tree.findNeighbors(nearest, &cloud.coordinates[3 * i], search);
+        tree.findNeighbors(nearest, point, search);
         // The tree measures squared distances.
         if (nearest.found && std::sqrt(nearest.squaredDistance) <= static_cast<double>(tolerance))
-          parent[i] = nearest.nearest;
+          parent[i] = cloud.vertex[nearest.nearest];
       }
-      cloud.inserted = i + 1;
-      tree.addPoints(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i));
+      cloud.coordinates.insert(cloud.coordinates.end(), point, point + 3);
+      cloud.vertex.push_back(static_cast<std::uint32_t>(i));
+      const std::uint32_t added = static_cast<std::uint32_t>(cloud.vertex.size() - 1);
+      tree.addPoints(added, added);
     }
   }
 
