@@ -10,10 +10,12 @@ using namespace VexTest;
 
 namespace {
 
+// The lines of a text file, with or without carriage returns.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (char c : text) {
+    if (c == '\r') continue;
     if (c == '\n') {
       lines.push_back(line);
       line.clear();

@@ -228,7 +228,7 @@ TEST(MeshTextureMap, ModesPickTheirCoordinates) {
       {Mapping::Cubic, V3(-0.9f, 0.3f, 0.1f), 2, 3},  // by absolute value
       {Mapping::Cubic, V3(0.1f, -0.8f, 0.8f), 1, 3},  // tie of y and z goes to y
       {Mapping::Cubic, V3(0.1f, 0.2f, -0.9f), 1, 2},
-      {static_cast<Mapping::Enum>(9), V3(0, 0, 1), 7, 8},  // unknown: kept
+      {static_cast<Mapping::Enum>(7), V3(0, 0, 1), 7, 8},  // unknown: kept
   };
   for (const Case& c : cases) {
     Mesh mesh;
