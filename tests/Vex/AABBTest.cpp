@@ -48,8 +48,8 @@ TEST(AABB, UnionAndIntersection) {
 }
 
 TEST(AABB, DisjointBoxesIntersectInAFlatBoxNotAnInvertedOne) {
-  const AABB far(V3(2, 2, 2), V3(3, 3, 3));
-  EXPECT_EQ(kUnit.GetIntersection(far), AABB(V3(2, 2, 2), V3(2, 2, 2)));
+  const AABB distant(V3(2, 2, 2), V3(3, 3, 3));
+  EXPECT_EQ(kUnit.GetIntersection(distant), AABB(V3(2, 2, 2), V3(2, 2, 2)));
   // Apart on x only: zero extent on x, the overlap elsewhere.
   const AABB side(V3(5, 0.5f, -1), V3(6, 2, 0.5f));
   EXPECT_EQ(kUnit.GetIntersection(side), AABB(V3(5, 0.5f, 0), V3(5, 1, 0.5f)));

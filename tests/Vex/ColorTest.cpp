@@ -46,6 +46,14 @@ TEST(ToRGB, ConvertsTheKnownColours) {
   for (const ColorCase& c : kColors) EXPECT_TRUE(Near(ToRGB(c.hsl), c.rgb)) << c.hsl;
 }
 
+TEST(ToRGB, UsesTheNamedFloatConstants) {
+  // 1/3, 1/6 and 2/3 as the floats 0.33333334, 0.16666667 and 0.6666667: pure
+  // red comes back with a trace of blue.
+  EXPECT_EQ(ToRGB(V3(0, 1, 0.5f)), V3(1, 0, 3.57627869e-07f));
+  EXPECT_EQ(ToRGB(V3(0.6f, 1, 0.5f)), V3(0, 0.399999976f, 1));
+  EXPECT_EQ(ToRGB(V3(0.55f, 0.8f, 0.3f)), V3(0.0600000024f, 0.396000028f, 0.540000021f));
+}
+
 TEST(ToRGB, NoSaturationGivesGreyForEveryHue) {
   for (float l : {0.0f, 0.3f, 0.5f, 0.8f, 1.0f})
     for (float h : {0.0f, 0.1f, 0.33333334f, 0.5f, 0.7f, 1.0f}) EXPECT_EQ(ToRGB(V3(h, 0, l)), V3(l, l, l)) << h << " " << l;

@@ -89,6 +89,9 @@ TEST(LocationFile, WriteFailuresWarnAndLeaveTheOldFile) {
 }
 
 TEST(LocationFile, AWriteThatFailsHalfwayKeepsTheOldBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX limit on file sizes";
+#endif
   // The child may write files of at most 4096 bytes; the new bytes are more.
   TempDir dir;
   const std::string old(3000, 'o');

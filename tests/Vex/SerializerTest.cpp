@@ -486,6 +486,15 @@ TEST(SerializerCorruptStream, EndsInvalidWithoutCrashingOrAllocating) {
          EXPECT_TRUE(first.Get());
          EXPECT_EQ(second.Get(), nullptr);
        }},
+      {"one object twice in a list of owners", Bytes({0, 0, 0, 0, 2, 2, 1, 1, 0x41, 2}),
+       [](Serializer& s) {
+         std::vector<Location*> owned;
+         SerializeOwned(owned, s);
+         ASSERT_EQ(owned.size(), 2u);
+         EXPECT_NE(owned[0], nullptr);
+         EXPECT_EQ(owned[1], nullptr);
+         for (Location* location : owned) delete location;
+       }},
   };
   for (const Case& c : cases) {
     LocationMemory in(c.stream);

@@ -16,6 +16,11 @@
 // Serialize(Base&, Serializer&) and CreateNew(Base*, Serializer&) then work for
 // the base (Serializer.h), and so does the pointer form for Base* and
 // AutoPtr<Base>.
+//
+// Put the registration in a source file that every program storing the class
+// links anyway (the one with the class's members or the base's own code): a
+// static library leaves out object files that nothing refers to, and their
+// registrations with them.
 
 #include <Vex/Assert.h>
 #include <Vex/Types.h>

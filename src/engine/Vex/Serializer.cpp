@@ -33,7 +33,7 @@ public:
         this->version = 0;
         return;
       }
-      uchar bytes[4];
+      uchar bytes[4] = {0, 0, 0, 0};
       SerializeBytes(bytes, 4);
       this->version = static_cast<int>(static_cast<uint>(bytes[0]) | (static_cast<uint>(bytes[1]) << 8) |
                                         (static_cast<uint>(bytes[2]) << 16) | (static_cast<uint>(bytes[3]) << 24));

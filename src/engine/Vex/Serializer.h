@@ -18,7 +18,14 @@
 //
 // A corrupt stream never ends in a crash: reads past the end, counts larger
 // than the bytes left, unknown class ids, back references of the wrong type
-// and objects claimed by two owners make the loader invalid.
+// (an object is shared only through pointers of one static type), objects
+// claimed by two owners and objects nested more than 256 deep make the
+// loader invalid. Loaded objects always land in the pointers being read, so
+// their owners release them even when the load fails.
+//
+// Ownership: T* loads shared (an object met twice gives two pointers to one
+// object); a pointer that owns its object passes through SerializeOwned (or
+// is an AutoPtr), so that a stream cannot hand one object to two owners.
 
 #include <Vex/Array.h>
 #include <Vex/AutoPtr.h>
@@ -235,6 +242,20 @@ void Serialize(std::vector<T>& values, Serializer& serializer) {
   } else {
     for (T& value : values) Serialize(value, serializer);
   }
+}
+
+// A sequence of pointers that own their objects (a container that deletes
+// its elements): each element passes in the owned pointer form.
+template <class T>
+void SerializeOwned(std::vector<T*>& pointers, Serializer& serializer) {
+  std::size_t count = pointers.size();
+  SerializeCount(count, serializer);
+  if (serializer.IsLoading()) {
+    pointers.clear();
+    if (!CheckCount(serializer, static_cast<uint>(count), 1)) return;
+    pointers.resize(count, nullptr);
+  }
+  for (T*& pointer : pointers) SerializeOwned(pointer, serializer);
 }
 
 template <class T>

@@ -24,6 +24,16 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
 // True when path names a regular file that can be opened for reading (a folder is not).
 bool IsReadableFile(const std::string& path);
 
+// A large zero-filled block for tables that are read at random (the diff's
+// window index): backed by large pages where the system offers them, so that
+// random reads do not stall on address translation. Null when out of memory.
+// Freed with FreeLargeBlock and the same size.
+void* AllocateLargeBlock(std::size_t size);
+void FreeLargeBlock(void* block, std::size_t size);
+
+// The number of processors this process may run on (its affinity), at least 1.
+unsigned CountUsableProcessors();
+
 } // namespace Platform
 
 // The common body of the fatal-signal and unhandled-exception handlers.

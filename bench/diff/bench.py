@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Compares `vex-patch diff`/`patch` with zstd --patch-from, xdelta3 and
+bsdiff/bspatch on the same pairs of files, in one run.
+
+Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
+  release    the old file is made of real binaries of this machine; the new
+             one changes it the way a release does: code inserted and
+             removed, pointers shifted across a region, resources replaced
+  all-new    an unrelated new file of random bytes
+  identical  the new file equals the old one
+
+Each command runs under /usr/bin/time for its wall time and peak memory;
+every rebuilt file is compared with the new one. Environment:
+  BENCH_SIZES    sizes in MiB                 (default "8 64 256")
+  BENCH_KINDS    pair kinds                   (default "release all-new identical")
+  BENCH_TOOLS    tools                        (default "vex vex-2cpu zstd xdelta3 bsdiff")
+  BENCH_DIR      work folder for the pairs    (default /tmp/vex-diff-bench)
+  BENCH_TIMEOUT  seconds per command          (default 900)
+  VEX_PATCH      the vex-patch (or vex-diff-driver) program to measure
+"""
+
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+
+MIB = 1 << 20
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+# ---------------------------------------------------------------- pairs
+
+def machine_binaries():
+    """Real executables and libraries of this machine, largest first, in a fixed order."""
+    roots = ["/usr/lib/x86_64-linux-gnu", "/usr/lib", "/usr/bin", "/usr/libexec", "/usr/sbin"]
+    seen, files = set(), []
+    for root in roots:
+        for folder, _, names in os.walk(root):
+            for name in sorted(names):
+                path = os.path.join(folder, name)
+                try:
+                    if os.path.islink(path) or not os.path.isfile(path):
+                        continue
+                    real = os.path.realpath(path)
+                    if real in seen:
+                        continue
+                    with open(path, "rb") as f:
+                        if f.read(4) != b"\x7fELF":
+                            continue
+                    seen.add(real)
+                    files.append((os.path.getsize(path), path))
+                except OSError:
+                    continue
+    files.sort(key=lambda item: (-item[0], item[1]))
+    return [path for _, path in files]
+
+
+def old_file(size, binaries):
+    out = bytearray()
+    for path in binaries:
+        if len(out) >= size:
+            break
+        with open(path, "rb") as f:
+            out += f.read(size - len(out))
+    rng = random.Random(size)
+    while len(out) < size:  # a machine with few binaries: pad with random bytes
+        out += rng.randbytes(min(MIB, size - len(out)))
+    return bytes(out)
+
+
+def release_of(old, seed):
+    """The new version of an executable-like file."""
+    rng = random.Random(seed)
+    data = bytearray(old)
+    size = len(data)
+    # Pointers shifted across a region: every aligned 32-bit word of the
+    # region that looks like an offset into the file moves by 0x40.
+    start = size // 5
+    end = start + size // 10
+    words = memoryview(data)[start - start % 4:end - end % 4].cast("I")
+    for k in range(len(words)):
+        if 0x1000 <= words[k] < size:
+            words[k] += 0x40
+    words.release()
+    # Resources replaced: a few blocks of 64 KiB rewritten.
+    for _ in range(max(1, size // (16 * MIB))):
+        at = rng.randrange(0, size - 65536)
+        data[at:at + 65536] = rng.randbytes(65536)
+    # Code inserted and removed.
+    edits = sorted(rng.randrange(0, size) for _ in range(max(8, size // (256 * 1024))))
+    pieces, cursor = [], 0
+    for at in edits:
+        if at < cursor:
+            continue
+        pieces.append(bytes(data[cursor:at]))
+        run = rng.randrange(16, 4096)
+        if rng.random() < 0.5:
+            pieces.append(rng.randbytes(run))
+            cursor = at
+        else:
+            cursor = at + run
+    pieces.append(bytes(data[cursor:]))
+    return b"".join(pieces)
+
+
+def make_pairs(folder, sizes, kinds):
+    os.makedirs(folder, exist_ok=True)
+    binaries = None
+    pairs = []
+    for mib in sizes:
+        size = mib * MIB
+        old_path = os.path.join(folder, "old-%d" % mib)
+        for kind in kinds:
+            new_path = os.path.join(folder, "%s-%d" % (kind, mib))
+            pairs.append((kind, mib, old_path, new_path))
+        if all(os.path.exists(p) for p in [old_path] + [q for _, m, _, q in pairs if m == mib]):
+            continue
+        if binaries is None:
+            binaries = machine_binaries()
+        log("making the %d MiB pairs" % mib)
+        old = old_file(size, binaries)
+        with open(old_path, "wb") as f:
+            f.write(old)
+        for kind in kinds:
+            new_path = os.path.join(folder, "%s-%d" % (kind, mib))
+            if kind == "release":
+                new = release_of(old, mib)
+            elif kind == "all-new":
+                new = random.Random(mib + 1000).randbytes(size)
+            else:
+                new = old
+            with open(new_path, "wb") as f:
+                f.write(new)
+    return pairs
+
+
+# ---------------------------------------------------------------- tools
+
+def window_log(*paths):
+    largest = max(os.path.getsize(p) for p in paths)
+    return min(31, max(10, math.ceil(math.log2(largest + 1)) + 1))
+
+
+def tool_commands(tool, vex, old, new, out, rebuilt):
+    """(diff command, patch command) of one tool."""
+    size = max(os.path.getsize(old), os.path.getsize(new))
+    if tool == "vex":
+        return [vex, "diff", old, new, out], [vex, "patch", old, out, rebuilt]
+    if tool == "vex-2cpu":  # a 2-core machine: the process may run on two processors
+        return (["taskset", "-c", "0,1", vex, "diff", old, new, out],
+                ["taskset", "-c", "0,1", vex, "patch", old, out, rebuilt])
+    if tool == "zstd":
+        w = window_log(old, new)
+        return (["zstd", "-q", "-f", "-T1", "--long=%d" % w, "--patch-from=" + old, new, "-o", out],
+                ["zstd", "-q", "-d", "-f", "--long=%d" % w, "--patch-from=" + old, out, "-o", rebuilt])
+    if tool == "xdelta3":
+        window = 1 << max(20, math.ceil(math.log2(size + 1)))  # a power of two covering the source
+        return (["xdelta3", "-e", "-f", "-B", str(window), "-s", old, new, out],
+                ["xdelta3", "-d", "-f", "-B", str(window), "-s", old, out, rebuilt])
+    if tool == "bsdiff":
+        return ["bsdiff", old, new, out], ["bspatch", old, rebuilt, out]
+    raise ValueError(tool)
+
+
+def measure(command, timeout):
+    """(seconds, peak KiB) of one run, or None when it failed or ran out of time."""
+    timed = ["/usr/bin/time", "-f", "%e %M"] + command
+    try:
+        run = subprocess.run(timed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return "timeout"
+    lines = run.stderr.decode(errors="replace").strip().splitlines()
+    if run.returncode != 0 or not lines:
+        return "failed"
+    seconds, peak = lines[-1].split()
+    return float(seconds), int(peak)
+
+
+def content_size(path):
+    """The bytes up to the last non-zero one: a saver pads its stream with zeros."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return len(data.rstrip(b"\0"))
+
+
+def same_file(a, b):
+    return subprocess.run(["cmp", "-s", a, b]).returncode == 0
+
+
+# ---------------------------------------------------------------- main
+
+def fmt_time(value):
+    return "%.2f s" % value[0] if isinstance(value, tuple) else value
+
+
+def fmt_peak(value):
+    return "%d MiB" % round(value[1] / 1024) if isinstance(value, tuple) else "-"
+
+
+def ratio(a, b):
+    if isinstance(a, tuple) and isinstance(b, tuple) and b[0] > 0:
+        return a[0] / b[0]
+    return None
+
+
+def peak_ratio(a, b):
+    if isinstance(a, tuple) and isinstance(b, tuple) and b[1] > 0:
+        return a[1] / b[1]
+    return None
+
+
+def fmt_ratio(value):
+    return "-" if value is None else "%.2f" % value
+
+
+def main():
+    vex = os.environ.get("VEX_PATCH")
+    if not vex:
+        sys.exit("VEX_PATCH must name the vex-patch program")
+    sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "8 64 256").split()]
+    kinds = os.environ.get("BENCH_KINDS", "release all-new identical").split()
+    tools = os.environ.get("BENCH_TOOLS", "vex vex-2cpu zstd xdelta3 bsdiff").split()
+    folder = os.environ.get("BENCH_DIR", "/tmp/vex-diff-bench")
+    timeout = int(os.environ.get("BENCH_TIMEOUT", "900"))
+    if os.cpu_count() and os.cpu_count() < 2 or not shutil.which("taskset"):
+        tools = [t for t in tools if t != "vex-2cpu"]
+
+    pairs = make_pairs(folder, sizes, kinds)
+    results = {}
+    commands = {}
+    for kind, mib, old, new in pairs:
+        for tool in tools:
+            out = os.path.join(folder, "out-%s-%d.%s" % (kind, mib, tool))
+            rebuilt = os.path.join(folder, "rebuilt-%s-%d.%s" % (kind, mib, tool))
+            diff_cmd, patch_cmd = tool_commands(tool, vex, old, new, out, rebuilt)
+            commands.setdefault(tool, (diff_cmd, patch_cmd))
+            log("%-9s %-9s %4d MiB: diff" % (tool, kind, mib))
+            made = measure(diff_cmd, timeout)
+            applied, ok, content, file_size = "-", False, None, None
+            if isinstance(made, tuple):
+                file_size = os.path.getsize(out)
+                content = content_size(out) if tool.startswith("vex") else file_size
+                log("%-9s %-9s %4d MiB: patch" % (tool, kind, mib))
+                applied = measure(patch_cmd, timeout)
+                ok = isinstance(applied, tuple) and same_file(rebuilt, new)
+            results[(kind, mib, tool)] = (made, applied, ok, content, file_size)
+            for path in (out, rebuilt):
+                if os.path.exists(path):
+                    os.remove(path)
+
+    print("Commands (OLD, NEW, OUT, REBUILT stand for the files):")
+    for tool in tools:
+        diff_cmd, patch_cmd = commands[tool]
+        names = {}
+        for kind, mib, old, new in pairs[:1]:
+            names = {old: "OLD", new: "NEW"}
+        def show(cmd):
+            words = []
+            for word in cmd:
+                for path, name in names.items():
+                    word = word.replace(path, name)
+                if word.startswith(folder + "/out-"):
+                    word = "OUT"
+                elif word.startswith(folder + "/rebuilt-"):
+                    word = "REBUILT"
+                elif word == vex:
+                    word = os.path.basename(vex)
+                words.append(word)
+            return " ".join(words)
+        print("  %-9s %s" % (tool, show(diff_cmd)))
+        print("  %-9s %s" % ("", show(patch_cmd)))
+    print()
+    print("| pair | tool | diff time | diff peak | patch time | patch peak | content | file | rebuilt |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---|")
+    for kind, mib, _, _ in pairs:
+        for tool in tools:
+            made, applied, ok, content, file_size = results[(kind, mib, tool)]
+            print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                kind, mib, tool, fmt_time(made), fmt_peak(made), fmt_time(applied), fmt_peak(applied),
+                "-" if content is None else "{:,}".format(content),
+                "-" if file_size is None else "{:,}".format(file_size), "equal" if ok else "NO"))
+    print()
+    print("Ratios (vex over the peer, same pair, same run; below 1 is better for vex):")
+    print()
+    print("| pair | diff time / zstd | diff time / zstd (vex on 2 cpus) | patch time / xdelta3 -d | diff peak / bsdiff peak | content / zstd content |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for kind, mib, _, _ in pairs:
+        def get(tool, index):
+            value = results.get((kind, mib, tool))
+            return value[index] if value else None
+        vex_content, zstd_content = get("vex", 3), get("zstd", 3)
+        print("| %s %d MiB | %s | %s | %s | %s | %s |" % (
+            kind, mib,
+            fmt_ratio(ratio(get("vex", 0), get("zstd", 0))),
+            fmt_ratio(ratio(get("vex-2cpu", 0), get("zstd", 0))),
+            fmt_ratio(ratio(get("vex", 1), get("xdelta3", 1))),
+            fmt_ratio(peak_ratio(get("vex", 0), get("bsdiff", 0))),
+            fmt_ratio(vex_content / zstd_content if vex_content and zstd_content else None)))
+    if 64 in sizes and 256 in sizes:
+        print()
+        print("Growth of the vex diff time from 64 to 256 MiB (linear is 4):")
+        for kind in kinds:
+            for tool in ("vex", "vex-2cpu"):
+                r = ratio(results.get((kind, 256, tool), (None,))[0], results.get((kind, 64, tool), (None,))[0])
+                if r is not None:
+                    print("  %-9s %-9s %.2f" % (kind, tool, r))
+
+
+if __name__ == "__main__":
+    main()

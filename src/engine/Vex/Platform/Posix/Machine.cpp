@@ -1,0 +1,37 @@
+// Memory and processors on POSIX systems. Large blocks are anonymous
+// mappings, with transparent huge pages asked for where the kernel has them.
+
+#include <Vex/Platform/Platform.h>
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <thread>
+
+namespace Vex {
+namespace Platform {
+
+void* AllocateLargeBlock(std::size_t size) {
+  if (size == 0) return nullptr;
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(block, size, MADV_HUGEPAGE);  // advice only: without it the block still works
+#endif
+  return block;
+}
+
+void FreeLargeBlock(void* block, std::size_t size) {
+  if (block) munmap(block, size);
+}
+
+unsigned CountUsableProcessors() {
+#ifdef CPU_COUNT
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count ? count : 1;
+}
+
+} // namespace Platform
+} // namespace Vex

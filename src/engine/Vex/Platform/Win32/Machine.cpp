@@ -1,0 +1,29 @@
+// Memory and processors on Windows. Large blocks are committed virtual
+// memory, which comes zero-filled.
+
+#include <Vex/Platform/Platform.h>
+
+#include <windows.h>
+
+namespace Vex {
+namespace Platform {
+
+void* AllocateLargeBlock(std::size_t size) {
+  if (size == 0) return nullptr;
+  return VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void FreeLargeBlock(void* block, std::size_t) {
+  if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+unsigned CountUsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) ++count;
+  return count ? count : 1;
+}
+
+} // namespace Platform
+} // namespace Vex

@@ -1,0 +1,161 @@
+#include "support/DiffInputs.h"
+#include "support/DiffReference.h"
+
+#include <Vex/Diff.h>
+#include <Vex/DiffImpl.h>
+#include <Vex/Location.h>
+#include <Vex/Serializer.h>
+
+#include <gtest/gtest.h>
+
+using namespace VexTest;
+using Vex::Array;
+using Vex::uchar;
+using Vex::uint;
+
+namespace {
+
+// The stream SaveObject writes for one diff, cut to its content.
+ByteVector SavedBytes(Vex::Diff* diff) {
+  Vex::LocationMemory location;
+  Vex::SaveObject(diff, location, 0);
+  return ByteVector(location.data.begin(), location.data.end());
+}
+
+// Loads one diff from stream bytes; null pointer in the result when the
+// stream did not load.
+struct Loaded {
+  bool ok;
+  Vex::AutoPtr<Vex::Diff> diff;
+};
+
+Loaded Load(const ByteVector& bytes) {
+  Vex::LocationMemory location(Bytes(bytes));
+  Loaded loaded;
+  loaded.ok = Vex::LoadObject(loaded.diff, location, 0);
+  return loaded;
+}
+
+void PutCompact(ByteVector& out, uint value) {
+  if (value < 254) {
+    out.push_back(static_cast<uchar>(value));
+  } else if (value <= 65535) {
+    out.insert(out.end(), {0xFE, static_cast<uchar>(value), static_cast<uchar>(value >> 8)});
+  } else {
+    out.insert(out.end(), {0xFF, static_cast<uchar>(value), static_cast<uchar>(value >> 8),
+                           static_cast<uchar>(value >> 16), static_cast<uchar>(value >> 24)});
+  }
+}
+
+TEST(DiffStorage, SaveAndLoadGiveTheSameBlocksAndOutput) {
+  for (const DiffPair& pair : MakeDiffPairs(3000, 300)) {
+    const Array<uchar> source = Bytes(pair.source), target = Bytes(pair.target);
+    Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, target, 16);
+    Loaded loaded = Load(SavedBytes(diff.Get()));
+    ASSERT_TRUE(loaded.ok) << pair.name;
+    ASSERT_NE(loaded.diff.Get(), nullptr) << pair.name;
+    EXPECT_TRUE(SameDiff(Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff)),
+                         Flatten(dynamic_cast<const Vex::DiffImpl&>(*loaded.diff))))
+        << pair.name;
+    Vex::AutoPtr<Array<uchar>> rebuilt = loaded.diff->Apply(source);
+    ASSERT_NE(rebuilt.Get(), nullptr) << pair.name;
+    EXPECT_TRUE(*rebuilt == target) << pair.name;
+  }
+}
+
+TEST(DiffStorage, StreamLayoutIsIdsClassIdsAndCompactFields) {
+  // 1163 blocks, the first a source run of 130 bytes at 0, the second 112
+  // literal bytes, then runs and literals in turn.
+  Vex::DiffImpl diff(5000, 0);
+  const ByteVector literal = RandomBytes(112, 400);
+  for (uint i = 0; i < 1163; ++i) {
+    if (i % 2 == 0)
+      diff.blocks.push_back(new Vex::IndirectBlock(i == 0 ? 0 : 300 + i, i == 0 ? 130 : 20));
+    else
+      diff.blocks.push_back(new Vex::DirectBlock(literal.data(), 112));
+    diff.targetSize += diff.blocks.back()->GetLength();
+  }
+  ByteVector expected = {0, 0, 0, 0,  // version 0
+                         2,           // id of the new diff; no class id
+                         0xFE, 0x8B, 0x04,  // 1163 blocks
+                         3, 1, 0, 0x82,     // block 3: IndirectBlock, offset 0, length 130
+                         4, 0, 0x70};       // block 4: DirectBlock of 112 bytes
+  expected.insert(expected.end(), literal.begin(), literal.end());
+  expected.insert(expected.end(), {5, 1});  // block 5: IndirectBlock
+  PutCompact(expected, 302);
+  PutCompact(expected, 20);
+
+  const ByteVector saved = SavedBytes(&diff);
+  ASSERT_GE(saved.size(), expected.size());
+  EXPECT_EQ(ByteVector(saved.begin(), saved.begin() + expected.size()), expected);
+
+  // The stream ends with the sizes, followed by the saver's slack up to 16 * 2^k.
+  ByteVector tail;
+  PutCompact(tail, 5000);
+  PutCompact(tail, diff.targetSize);
+  // The content's length: what a loader reads back.
+  uint content = 0;
+  {
+    Vex::LocationMemory location(Bytes(saved));
+    Vex::AutoPtr<Vex::Serializer> loader(Vex::CreateLoader(location));
+    Vex::AutoPtr<Vex::Diff> back;
+    Vex::Serialize(back, *loader);
+    ASSERT_TRUE(loader->IsValid());
+    content = static_cast<uint>(saved.size()) - loader->GetBytesLeft();
+  }
+  ASSERT_GE(content, tail.size());
+  EXPECT_EQ(ByteVector(saved.begin() + content - tail.size(), saved.begin() + content), tail);
+  EXPECT_EQ(saved.size() & (saved.size() - 1), 0u) << "a power of two: " << saved.size();
+  EXPECT_GT(saved.size(), content);
+}
+
+TEST(DiffStorage, ABlockIdOutsideTheRegistryMakesTheLoadFail) {
+  const ByteVector stream = {0, 0, 0, 0, 2, 1, 3, 2, 0, 0, 5, 5};
+  EXPECT_FALSE(Load(stream).ok);
+}
+
+// Streams that load, but whose blocks break the diff's invariant.
+TEST(DiffStorage, ApplyRefusesLoadedDiffsThatBreakTheInvariant) {
+  const Array<uchar> source = Bytes(RandomBytes(100, 401));
+  struct Case {
+    const char* name;
+    ByteVector stream;
+  };
+  const Case cases[] = {
+      {"lengths short of the target", {0, 0, 0, 0, 2, 1, 3, 1, 0, 50, 100, 60}},
+      {"lengths past the target", {0, 0, 0, 0, 2, 2, 3, 1, 0, 50, 4, 0, 2, 7, 7, 100, 51}},
+      {"a run past the source", {0, 0, 0, 0, 2, 1, 3, 1, 90, 20, 100, 20}},
+      {"a run wrapping around 32 bits", {0, 0, 0, 0, 2, 1, 3, 1, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 0x20, 100, 0x20}},
+  };
+  for (const Case& c : cases) {
+    Loaded loaded = Load(c.stream);
+    ASSERT_TRUE(loaded.ok) << c.name;
+    ASSERT_NE(loaded.diff.Get(), nullptr) << c.name;
+    EXPECT_EQ(loaded.diff->Apply(source), nullptr) << c.name;
+  }
+  // The well-formed neighbour applies.
+  Loaded good = Load({0, 0, 0, 0, 2, 2, 3, 1, 0, 50, 4, 0, 2, 7, 7, 100, 52});
+  ASSERT_TRUE(good.ok);
+  Vex::AutoPtr<Array<uchar>> output = good.diff->Apply(source);
+  ASSERT_NE(output.Get(), nullptr);
+  EXPECT_EQ(output->size, 52u);
+  EXPECT_EQ((*output)[50], 7);
+}
+
+TEST(DiffStorage, CorruptStreamsDoNotLoad) {
+  const Array<uchar> source = Bytes(RandomBytes(300, 402));
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, Bytes(Edited(RandomBytes(300, 402), 403, 4, 20)), 16);
+  const ByteVector stream = SavedBytes(diff.Get());
+  // Every cut through the content fails to load.
+  size_t content = stream.size();
+  while (content > 0 && stream[content - 1] == 0) --content;
+  for (size_t cut = 4; cut < content; ++cut)
+    EXPECT_FALSE(Load(ByteVector(stream.begin(), stream.begin() + cut)).ok) << cut;
+
+  // A block count far larger than the stream.
+  EXPECT_FALSE(Load({0, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 3, 1, 0, 1}).ok);
+  // One block handed to the diff twice.
+  EXPECT_FALSE(Load({0, 0, 0, 0, 2, 2, 3, 1, 0, 10, 3, 100, 20}).ok);
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+#include "support/ChildProcess.h"
+#include "support/DiffInputs.h"
+#include "support/DiffReference.h"
+#include "support/TempDir.h"
+#include "support/UserData.h"
+
+#include <Vex/Diff.h>
+#include <Vex/DiffImpl.h>
+#include <Vex/DiffIndex.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <unordered_map>
+
+using namespace VexTest;
+using Vex::Array;
+using Vex::uchar;
+using Vex::uint;
+
+namespace {
+
+PlainDiff EngineDiff(const Array<uchar>& source, const Array<uchar>& target, uint blockSize) {
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, target, blockSize);
+  return Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff));
+}
+
+// Builds, checks that the engine agrees with the reference, and that the
+// diff rebuilds the target.
+::testing::AssertionResult CheckPair(const ByteVector& sourceBytes, const ByteVector& targetBytes, uint blockSize) {
+  const Array<uchar> source = Bytes(sourceBytes), target = Bytes(targetBytes);
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, target, blockSize);
+  const ::testing::AssertionResult same =
+      SameDiff(ReferenceDiff(source, target, blockSize), Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff)));
+  if (!same) return same;
+  Vex::AutoPtr<Array<uchar>> rebuilt = diff->Apply(source);
+  if (!rebuilt.Get() || *rebuilt != target) return ::testing::AssertionFailure() << "Apply does not rebuild the target";
+  return ::testing::AssertionSuccess();
+}
+
+// Bytes in which no window of 16 or more bytes occurs twice.
+ByteVector Unique(size_t count, unsigned seed) { return RandomBytes(count, seed); }
+
+struct WalkCase {
+  const char* name;
+  ByteVector source, target;
+  const char* blocks;  // Describe() of the expected diff
+};
+
+std::vector<WalkCase> WalkCases() {
+  std::vector<WalkCase> cases;
+  const ByteVector hundred = Unique(100, 1);
+  cases.push_back({"equal arrays of 100 bytes are one source run", hundred, hundred, "I 0 100\n"});
+  const ByteVector sixteen = Unique(16, 2);
+  cases.push_back({"equal arrays of one block are never probed", sixteen, sixteen, "D 16\n"});
+  const ByteVector seventeen = Unique(17, 3);
+  cases.push_back({"equal arrays of 17 bytes are one source run", seventeen, seventeen, "I 0 17\n"});
+  cases.push_back({"an empty source gives literal bytes", {}, Unique(40, 4), "D 40\n"});
+  cases.push_back({"an empty target has no blocks", hundred, {}, ""});
+
+  // The window at 0 of the target occurs at 25 and at 1000; from 1000 the
+  // bytes agree much longer, but the lowest position wins.
+  ByteVector twice = Unique(2000, 5);
+  std::copy(twice.begin() + 25, twice.begin() + 41, twice.begin() + 1000);
+  twice[41] = static_cast<uchar>(twice[1016] ^ 0xFF);
+  cases.push_back({"the lowest matching position wins over the longest", twice,
+                   ByteVector(twice.begin() + 1000, twice.begin() + 1060), "I 25 16\nI 1016 44\n"});
+
+  ByteVector tail = hundred;
+  for (size_t i = 95; i < 100; ++i) tail[i] ^= 0x5A;
+  cases.push_back({"a changed tail is a run and the literal rest", hundred, tail, "I 0 95\nD 5\n"});
+
+  // The source's last window (at |S| - b) is never indexed.
+  ByteVector last(hundred.begin() + 84, hundred.end());
+  const ByteVector extra = Unique(10, 6);
+  last.insert(last.end(), extra.begin(), extra.end());
+  cases.push_back({"the last window of the source is never found", hundred, last, "D 26\n"});
+
+  // A miss moves on by a whole block, and matches never extend backwards.
+  ByteVector shifted = Unique(5, 7);
+  shifted.insert(shifted.end(), hundred.begin(), hundred.begin() + 50);
+  cases.push_back({"after a miss the walk moves by a whole block", hundred, shifted, "D 16\nI 11 39\n"});
+  return cases;
+}
+
+TEST(CreateDiff, WalkFollowsTheBlockMatchingRules) {
+  for (const WalkCase& c : WalkCases()) {
+    const Array<uchar> source = Bytes(c.source), target = Bytes(c.target);
+    // The reference is held to the rules as much as the engine is.
+    EXPECT_EQ(Describe(ReferenceDiff(source, target, 16)), c.blocks) << "reference: " << c.name;
+    EXPECT_EQ(Describe(EngineDiff(source, target, 16)), c.blocks) << "engine: " << c.name;
+    EXPECT_TRUE(CheckPair(c.source, c.target, 16)) << c.name;
+  }
+}
+
+TEST(CreateDiff, LiteralRunsAreWholeBlocksExceptTheLast) {
+  const ByteVector source = RandomBytes(3000, 11);
+  const ByteVector target = Edited(source, 12, 40, 30);
+  const PlainDiff diff = EngineDiff(Bytes(source), Bytes(target), 16);
+  ASSERT_FALSE(diff.blocks.empty());
+  for (size_t i = 0; i < diff.blocks.size(); ++i) {
+    if (i > 0) {
+      EXPECT_FALSE(diff.blocks[i].direct && diff.blocks[i - 1].direct) << "two literal runs at " << i;
+    }
+    if (diff.blocks[i].direct && i + 1 < diff.blocks.size()) {
+      EXPECT_EQ(diff.blocks[i].bytes.size() % 16, 0u) << i;
+    }
+  }
+}
+
+TEST(CreateDiff, MatchesTheReferenceOnEveryBlockSize) {
+  const std::vector<DiffPair> pairs = MakeDiffPairs(700, 100);
+  for (uint blockSize = 1; blockSize <= 32; ++blockSize) {
+    for (const DiffPair& pair : pairs)
+      ASSERT_TRUE(CheckPair(pair.source, pair.target, blockSize)) << pair.name << ", block size " << blockSize;
+    // A target that starts with the source's last window, which is never indexed.
+    const ByteVector source = RandomBytes(300, 101);
+    ByteVector target(source.end() - blockSize, source.end());
+    const ByteVector rest = RandomBytes(7, 102);
+    target.insert(target.end(), rest.begin(), rest.end());
+    ASSERT_TRUE(CheckPair(source, target, blockSize)) << "source tail, block size " << blockSize;
+  }
+}
+
+TEST(CreateDiff, MatchesTheReferenceOnLargerInputs) {
+  const std::vector<DiffPair> pairs = MakeDiffPairs(40000, 200);
+  for (uint blockSize : {1u, 2u, 4u, 7u, 8u, 16u, 31u, 64u})
+    for (const DiffPair& pair : pairs)
+      ASSERT_TRUE(CheckPair(pair.source, pair.target, blockSize)) << pair.name << ", block size " << blockSize;
+}
+
+TEST(CreateDiff, BlocksLongerThanTheArrays) {
+  const ByteVector source = RandomBytes(20, 13);
+  for (uint blockSize : {19u, 20u, 21u, 1000u, 0xFFFFFFFFu}) {
+    EXPECT_TRUE(CheckPair(source, source, blockSize)) << blockSize;
+    EXPECT_TRUE(CheckPair(source, RandomBytes(25, 14), blockSize)) << blockSize;
+  }
+}
+
+TEST(CreateDiff, ZeroBlockSizeIsABrokenInvariant) {
+  SandboxHome home;
+  ChildResult run = RunChild({HelperPath("diff_probe"), "zero-block-size"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out.find("returned"), std::string::npos) << run.out;
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+  EXPECT_NE(report.find(" Line : 73\n File : src/engine/Vex/Diff\n Statement : blockSize > 0"), std::string::npos) << report;
+}
+
+// The lowest position of every 8-byte window that starts before size - 8.
+std::unordered_map<Vex::uint64, uint> LowestWindows(const ByteVector& source) {
+  std::unordered_map<Vex::uint64, uint> lowest;
+  for (uint i = 0; i + 8 < source.size(); ++i) {
+    Vex::uint64 key;
+    std::memcpy(&key, source.data() + i, 8);
+    lowest.emplace(key, i);
+  }
+  return lowest;
+}
+
+// The number of windows of queries (at every position from `first`, `step`
+// apart) for which the index's answer differs from the lowest position, both
+// through Find and through FindCandidates and Confirm.
+size_t WrongAnswers(const Vex::DiffIndex& index, const std::unordered_map<Vex::uint64, uint>& lowest,
+                    const ByteVector& queries, size_t step, size_t& found) {
+  const uint count = static_cast<uint>((queries.size() - 8) / step + 1);
+  std::vector<uint> candidates(count);
+  index.FindCandidates(queries.data(), step, count, candidates.data());
+  size_t wrong = 0;
+  found = 0;
+  for (uint j = 0; j < count; ++j) {
+    const uchar* window = queries.data() + j * step;
+    Vex::uint64 key;
+    std::memcpy(&key, window, 8);
+    const auto expected = lowest.find(key);
+    uint position = 0, confirmed = 0;
+    const bool hit = index.Find(window, position);
+    const bool hitToo = index.Confirm(window, candidates[j], confirmed);
+    found += hit;
+    if (hit != (expected != lowest.end()) || (hit && position != expected->second)) ++wrong;
+    if (hitToo != hit || (hit && confirmed != position)) ++wrong;
+  }
+  return wrong;
+}
+
+// Built in parallel: the same answers with any number of threads.
+TEST(DiffIndex, FindsTheLowestPositionWithAnyThreadCount) {
+  ByteVector source = RandomBytes(1200000, 21, 16);
+  const ByteVector repeated = RandomBytes(5000, 22);
+  for (size_t at = 100000; at + repeated.size() < source.size(); at += 150000)
+    std::copy(repeated.begin(), repeated.end(), source.begin() + at);
+  std::fill(source.begin() + 700000, source.begin() + 760000, 0);
+  const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
+  ByteVector queries = Edited(ByteVector(source.begin(), source.begin() + 300000), 23, 200, 50);
+  const ByteVector last(source.end() - 8, source.end());  // the window never indexed
+  queries.insert(queries.end(), last.begin(), last.end());
+
+  for (uint threads : {1u, 2u, 3u, 7u}) {
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads);
+    EXPECT_EQ(index.GetSlotCount(), lowest.size()) << threads;
+    for (size_t step : {1u, 8u, 13u}) {
+      size_t found = 0;
+      EXPECT_EQ(WrongAnswers(index, lowest, queries, step, found), 0u) << threads << " threads, step " << step;
+      EXPECT_GT(found, queries.size() / step / 2);
+    }
+  }
+}
+
+// With narrow tags most slots are shared by several windows; the answers must
+// not change.
+TEST(DiffIndex, SharedSlotsStillGiveTheLowestPosition) {
+  ByteVector source = RandomBytes(12000, 24, 4);
+  std::fill(source.begin() + 3000, source.begin() + 3500, 7);
+  const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
+  ByteVector queries = Edited(source, 25, 100, 20);
+  for (uint tagBits : {1u, 3u, 8u}) {
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, 1, tagBits);
+    EXPECT_LT(index.GetSlotCount(), lowest.size()) << tagBits << ": slots are shared";
+    size_t found = 0;
+    EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << tagBits << " tag bits";
+    EXPECT_GT(found, queries.size() / 2);
+  }
+}
+
+TEST(DiffApply, RefusesASourceOfAnotherLength) {
+  const ByteVector bytes = RandomBytes(100, 31);
+  const Array<uchar> source = Bytes(bytes);
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, source, 16);
+  ByteVector longer = bytes;
+  longer.push_back(0);
+  EXPECT_EQ(diff->Apply(Bytes(longer)), nullptr);
+  EXPECT_EQ(diff->Apply(Bytes(ByteVector(bytes.begin(), bytes.end() - 1))), nullptr);
+}
+
+TEST(DiffApply, AnEmptyTargetGivesAnEmptyArray) {
+  const Array<uchar> source = Bytes(RandomBytes(50, 32));
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, Array<uchar>(), 16);
+  Vex::AutoPtr<Array<uchar>> result = diff->Apply(source);
+  ASSERT_NE(result.Get(), nullptr);
+  EXPECT_EQ(result->size, 0u);
+}
+
+TEST(DiffApply, ContentIsNotCheckedOnlyTheLength) {
+  const Array<uchar> source = Bytes(RandomBytes(100, 33));
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, source, 16);
+  const Array<uchar> other = Bytes(RandomBytes(100, 34));
+  Vex::AutoPtr<Array<uchar>> result = diff->Apply(other);
+  ASSERT_NE(result.Get(), nullptr);
+  EXPECT_TRUE(*result == other);
+}
+
+struct CorruptCase {
+  const char* name;
+  uint sourceSize;
+  std::vector<Vex::DiffBlock*> blocks;
+  uint targetSize;
+};
+
+TEST(DiffApply, RefusesCorruptDiffs) {
+  const uint sourceSize = 100;
+  const uchar literal[4] = {1, 2, 3, 4};
+  std::vector<CorruptCase> cases;
+  cases.push_back({"blocks shorter than the target", sourceSize, {new Vex::IndirectBlock(0, 50)}, 60});
+  cases.push_back({"blocks longer than the target", sourceSize,
+                   {new Vex::IndirectBlock(0, 50), new Vex::DirectBlock(literal, 4)}, 50});
+  cases.push_back({"a run past the end of the source", sourceSize, {new Vex::IndirectBlock(90, 20)}, 20});
+  cases.push_back({"a run that starts outside the source", sourceSize, {new Vex::IndirectBlock(100, 1)}, 1});
+  cases.push_back({"a run whose end wraps around 32 bits", sourceSize, {new Vex::IndirectBlock(0xFFFFFFF0u, 0x20)}, 0x20});
+  cases.push_back({"a missing block", sourceSize, {new Vex::IndirectBlock(0, 10), nullptr}, 10});
+  // Only the check itself: the source would need 4 GiB.
+  cases.push_back({"lengths whose sum wraps around 32 bits", 0xFFFFFFFFu,
+                   {new Vex::IndirectBlock(0, 0xFFFFFFFFu), new Vex::IndirectBlock(0, 2)}, 1});
+  const Array<uchar> source = Bytes(RandomBytes(sourceSize, 35));
+  for (CorruptCase& c : cases) {
+    Vex::DiffImpl diff(c.sourceSize, c.targetSize);
+    diff.blocks = c.blocks;
+    EXPECT_FALSE(diff.IsConsistent()) << c.name;
+    if (c.sourceSize == sourceSize) {
+      EXPECT_EQ(diff.Apply(source), nullptr) << c.name;
+    }
+  }
+  // The same blocks within bounds apply.
+  Vex::DiffImpl good(sourceSize, 104);
+  good.blocks = {new Vex::IndirectBlock(0, 100), new Vex::DirectBlock(literal, 4)};
+  Vex::AutoPtr<Array<uchar>> result = good.Apply(source);
+  ASSERT_NE(result.Get(), nullptr);
+  EXPECT_EQ(std::memcmp(result->data, source.data, 100), 0);
+  EXPECT_EQ(std::memcmp(result->data + 100, literal, 4), 0);
+}
+
+} // namespace
