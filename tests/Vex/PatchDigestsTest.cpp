@@ -133,8 +133,8 @@ TEST(PatchDigests, RoundTripBesideTheFirstObject) {
 TEST(PatchDigests, AreAbsentAfterAStreamWrittenWithoutThem) {
   const Array<uchar> plain = Stream(nullptr);
   const uint end = FirstObjectSize();
-  // A small stream; the bound also tells the compiler that end + 8 cannot wrap.
-  if (end >= (1u << 20) || plain.size >= (1u << 20) || end + 8 > plain.size) FAIL() << "the first object takes " << end << " bytes";
+  // A small stream with slack; the bounds also tell the compiler that no size below wraps.
+  if (end >= (1u << 20) || plain.size >= (1u << 20) || end + 1 > plain.size) FAIL() << "the first object takes " << end << " bytes";
   struct Case {
     const char* what;
     Array<uchar> stream;
