@@ -1,3 +1,4 @@
+#include "support/AssertReport.h"
 #include "support/ChildProcess.h"
 #include "support/UserData.h"
 
@@ -12,35 +13,13 @@ namespace {
 
 const char* const kCrashTitle = "Veldra Engine Error";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-// The last four lines of the assertion log.
-std::vector<std::string> ReportTail(const SandboxHome& home) {
-  std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
-  if (lines.size() < 4) return lines;
-  return std::vector<std::string>(lines.end() - 4, lines.end());
-}
-
 TEST(AssertFailure, WritesTheReportShowsTheBoxAndExitsWithThree) {
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, home.Options());
   EXPECT_EQ(run.status, 3);
   const std::vector<std::string> expected = {"ASSERTION FAILURE.", " Line : 219", " File : src/engine/Vex/Serializer",
                                              " Statement : !\">32-bit size_t?? What??\""};
-  EXPECT_EQ(ReportTail(home), expected);
+  EXPECT_EQ(LastAssertReport(home), expected);
   // The call stack comes first, one line per frame, and names our probe.
   const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   EXPECT_NE(report.find("\t("), std::string::npos) << report;
@@ -58,7 +37,7 @@ TEST(AssertFailure, ReportsOfTwoRunsAreAppendedInOrder) {
   SandboxHome home;
   RunChild({HelperPath("core_probe"), "push101"}, home.Options());
   RunChild({HelperPath("core_probe"), "pop-empty"}, home.Options());
-  const std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
+  const std::vector<std::string> lines = TextLines(ReadFile(home.UserData() + "logAsserts.txt"));
   std::vector<std::string> statements;
   for (const std::string& line : lines)
     if (line.rfind(" Line : ", 0) == 0) statements.push_back(line);
@@ -112,7 +91,7 @@ TEST(AssertFailure, CoreInvariantsReportTheirSourceAndStatement) {
     EXPECT_EQ(run.status, 3) << c.action;
     const std::vector<std::string> expected = {"ASSERTION FAILURE.", std::string(" Line : ") + c.line,
                                                std::string(" File : ") + c.file, std::string(" Statement : ") + c.statement};
-    EXPECT_EQ(ReportTail(home), expected) << c.action;
+    EXPECT_EQ(LastAssertReport(home), expected) << c.action;
   }
 }
 
@@ -124,7 +103,7 @@ TEST(SignalHandlers, FatalSignalsAndTerminationGoThroughTheReport) {
     EXPECT_NE(run.out.find("[Error] Access violation in segment \n"), std::string::npos) << action << run.out;
     const std::vector<std::string> expected = {"ASSERTION FAILURE.", " Line : 25", " File : src/engine/Vex/OS",
                                                " Statement : !\"Access Violation\""};
-    EXPECT_EQ(ReportTail(home), expected) << action;
+    EXPECT_EQ(LastAssertReport(home), expected) << action;
   }
 }
 

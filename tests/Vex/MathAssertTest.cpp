@@ -1,3 +1,4 @@
+#include "support/AssertReport.h"
 #include "support/ChildProcess.h"
 #include "support/UserData.h"
 
@@ -9,21 +10,6 @@
 using namespace VexTest;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 struct InvariantCase {
   const char* action;
@@ -48,12 +34,7 @@ TEST(MathInvariants, ReportTheirSourceAndStatement) {
     SandboxHome home;
     ChildResult run = RunChild({HelperPath("math_probe"), c.action}, home.Options());
     EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
-    std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
-    if (lines.size() > 4) lines.erase(lines.begin(), lines.end() - 4);
-    const std::vector<std::string> expected = {"ASSERTION FAILURE.", std::string(" Line : ") + c.line,
-                                               std::string(" File : ") + c.file,
-                                               std::string(" Statement : ") + c.statement};
-    EXPECT_EQ(lines, expected) << c.action;
+    EXPECT_EQ(LastAssertReport(home), AssertReport(c.file, c.line, c.statement)) << c.action;
   }
 }
 
