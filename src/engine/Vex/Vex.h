@@ -25,6 +25,7 @@
 #include <Vex/ModuleManager.h>
 #include <Vex/Noise.h>
 #include <Vex/OS.h>
+#include <Vex/Patch.h>
 #include <Vex/Plane.h>
 #include <Vex/Pointer.h>
 #include <Vex/Profiler.h>

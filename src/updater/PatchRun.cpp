@@ -1,0 +1,50 @@
+// The patch run: loads the embedded patch, applies it and reports.
+
+#include "Updater.h"
+
+#include <Vex/AutoPtr.h>
+#include <Vex/Location.h>
+#include <Vex/OS.h>
+#include <Vex/Patch.h>
+#include <Vex/Serializer.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace Updater {
+
+int RunPatch() {
+  using namespace Vex;
+  AutoPtr<Patch> patch(CreatePatch());
+  bool loaded = false;
+  {
+    // The location owns a heap copy of the image; it and the loader are gone
+    // as soon as loading ends.
+    LocationMemory location;
+    location.data.Resize(static_cast<uint>(kPatchImageSize));
+    std::memcpy(location.data.data, PatchImage(), kPatchImageSize);
+    loaded = LoadObject(patch, location, 0);
+  }
+  if (!loaded) {
+    OS::MessageBox("Error", "Failed to read patch data");
+    return 1;
+  }
+
+  std::fputs("Patching to Veldra v1.1 ...\n", stdout);
+  std::fflush(stdout);
+
+  if (!patch->Apply()) {
+    // The patch has already written back every file it changed.
+    OS::MessageBox("Error",
+                   "Failed to apply patch. Please try running the updeter with admin privileges. If this does not "
+                   "solve the problem, please report this issue on the Veldra forums!");
+    return 1;
+  }
+  // The box comes first; the version is then recorded, and the exit status
+  // stays 0 whatever the registry write gives.
+  OS::MessageBox("Success", "Patch Successful");
+  OS::SetRegistryString(kRegistryKey, kVersionValue, kTargetVersion);
+  return 0;
+}
+
+} // namespace Updater

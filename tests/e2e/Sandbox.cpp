@@ -1,0 +1,101 @@
+#include "Sandbox.h"
+
+#include <Vex/OS.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace VexTest {
+
+namespace fs = std::filesystem;
+
+const char* const kInstallKey = "SOFTWARE\\Halvane\\Veldra Prototype";
+
+namespace {
+#if VEX_E2E_AVAILABLE
+const char* const kUpdater = VEX_E2E_UPDATER;
+const char* const kBrokenUpdater = VEX_E2E_BROKEN_UPDATER;
+const char* const kPatchTool = VEX_PROGRAM_VEX_PATCH;
+const char* const kSampleRelease = VEX_E2E_SAMPLE_RELEASE;
+const char* const kSamplePatch = VEX_E2E_SAMPLE_PATCH;
+#else
+const char* const kUpdater = "";
+const char* const kBrokenUpdater = "";
+const char* const kPatchTool = "";
+const char* const kSampleRelease = "";
+const char* const kSamplePatch = "";
+#endif
+} // namespace
+
+std::string UpdaterPath() { return kUpdater; }
+std::string BrokenUpdaterPath() { return kBrokenUpdater; }
+std::string PatchToolPath() { return kPatchTool; }
+std::string SampleRelease(const std::string& version) { return std::string(kSampleRelease) + "/" + version; }
+std::string SamplePatch() { return kSamplePatch; }
+
+const std::vector<std::string>& SampleFiles() {
+  static const std::vector<std::string> files = {"Veldra.exe", "VeldraGame.exe", "VeldraCore.dll", "resources.bin"};
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  Vex::StringSplit(text, lines, '\n');
+  return lines;
+}
+
+Sandbox::Sandbox() : registry(root / "registry") { fs::create_directories(KeyFolder()); }
+
+// The registry's layout on this platform: a folder per key component, a file
+// per value holding the text and its terminating zero.
+std::string Sandbox::KeyFolder() const { return registry + "/SOFTWARE/Halvane/Veldra Prototype"; }
+
+void Sandbox::InstallRelease(const std::string& version) const {
+  fs::create_directories(Install());
+  for (const std::string& name : SampleFiles())
+    fs::copy_file(SampleRelease(version) + "/" + name, Install() + "/" + name, fs::copy_options::overwrite_existing);
+}
+
+void Sandbox::SetValue(const std::string& name, const std::optional<std::string>& value) const {
+  const std::string path = KeyFolder() + "/" + name;
+  std::error_code error;
+  if (!value) {
+    fs::remove(path, error);
+    return;
+  }
+  fs::create_directories(KeyFolder(), error);
+  WriteFile(path, *value + std::string(1, '\0'));
+}
+
+std::optional<std::string> Sandbox::Value(const std::string& name) const {
+  const std::string path = KeyFolder() + "/" + name;
+  if (!FileExists(path)) return std::nullopt;
+  std::string text = ReadFile(path);
+  const std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+void Sandbox::RemoveKey() const {
+  std::error_code error;
+  fs::remove_all(registry + "/SOFTWARE", error);
+}
+
+void Sandbox::MoveRegistry(const std::string& folder) {
+  registry = folder;
+  fs::create_directories(KeyFolder());
+}
+
+ChildResult Sandbox::Run(const std::string& program, const std::string& workingDir) const {
+  ChildOptions options = home.Options();
+  options.environment["VEX_REGISTRY_ROOT"] = registry;
+  options.workingDir = workingDir.empty() ? Root() : workingDir;
+  return RunChild({program}, options);
+}
+
+std::vector<std::string> Sandbox::LogLines() const { return Lines(ReadFile(home.UserData() + "logErrors.txt")); }
+
+bool Sandbox::HasLog() const { return FileExists(home.UserData() + "logErrors.txt"); }
+
+} // namespace VexTest

@@ -1,0 +1,221 @@
+// The updater run as the player runs it: a child process against a sandbox
+// installation, registry and home, with no display.
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace VexTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kApplyFailed =
+    "Error: Failed to apply patch. Please try running the updeter with admin privileges. If this does not solve the "
+    "problem, please report this issue on the Veldra forums!\n";
+
+std::string FoundDirectory(const std::string& path) { return "Updater found target directory at <" + path + ">"; }
+
+void ExpectRelease(const Sandbox& sandbox, const std::string& version) {
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(sandbox.InstalledFile(name) == sandbox.ReleaseFile(version, name)) << name << " is not " << version;
+}
+
+struct VersionCase {
+  const char* what;
+  std::optional<std::string> version; // nullopt: no such value
+  bool removeKey;
+  const char* box;
+};
+
+TEST(Updater, CarriesTheSamplePatchAsAFourMebibyteImage) {
+  VEX_E2E_REQUIRE();
+  const std::string program = ReadFile(UpdaterPath());
+  const std::string patch = ReadFile(SamplePatch());
+  ASSERT_EQ(patch.size(), 4194304u);
+  // The stream's first bytes name the first file, so they occur once.
+  const std::size_t start = program.find(patch.substr(0, 64));
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_LE(start + patch.size(), program.size());
+  EXPECT_TRUE(program.compare(start, patch.size(), patch) == 0);
+}
+
+TEST(Updater, RefusesEveryVersionButTheOneItPatches) {
+  VEX_E2E_REQUIRE();
+  const VersionCase cases[] = {
+      {"already patched", std::string("1.1.0"), false, "Error: Veldra v1.1 is already installed!\n"},
+      {"trailing blank", std::string("1.0.0 "), false, "Error: Patch requires Veldra v1.0\n"},
+      {"short form", std::string("1.0"), false, "Error: Patch requires Veldra v1.0\n"},
+      {"other letter case", std::string("1.0.0A"), false, "Error: Patch requires Veldra v1.0\n"},
+      {"empty value", std::string(""), false, "Error: Patch requires Veldra v1.0\n"},
+      {"no value", std::nullopt, false, "Error: Patch requires Veldra v1.0\n"},
+      {"no key", std::nullopt, true, "Error: Patch requires Veldra v1.0\n"},
+  };
+  for (const VersionCase& c : cases) {
+    Sandbox sandbox;
+    sandbox.InstallRelease();
+    sandbox.SetValue("Version", c.version);
+    sandbox.SetValue("Path", sandbox.Install());
+    if (c.removeKey) sandbox.RemoveKey();
+    const ChildResult run = sandbox.Run(UpdaterPath());
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.box) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    // Nothing was logged, so the log file was never opened.
+    EXPECT_FALSE(sandbox.HasLog()) << c.what;
+    if (!c.removeKey) {
+      EXPECT_EQ(sandbox.Value("Version"), c.version) << c.what;
+    }
+    ExpectRelease(sandbox, "1.0");
+  }
+}
+
+TEST(Updater, RefusesAnInstallationWithoutAPath) {
+  VEX_E2E_REQUIRE();
+  for (const std::optional<std::string>& path : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    Sandbox sandbox;
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    sandbox.SetValue("Path", path);
+    const ChildResult run = sandbox.Run(UpdaterPath());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: Unable to read Veldra directory registry key\n");
+    EXPECT_EQ(run.out, "Updater found correct version\n");
+    EXPECT_EQ(sandbox.LogLines(), std::vector<std::string>{"Updater found correct version"});
+    EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+  }
+}
+
+TEST(Updater, PatchesTheInstallationAndRecordsTheNewVersion) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "Success: Patch Successful\n");
+  EXPECT_EQ(run.out, "Updater found correct version\n" + FoundDirectory(sandbox.Install()) +
+                         "\nPatching to Veldra v1.1 ...\n");
+  EXPECT_EQ(sandbox.LogLines(),
+            (std::vector<std::string>{"Updater found correct version", FoundDirectory(sandbox.Install())}));
+  ExpectRelease(sandbox, "1.1");
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+  EXPECT_EQ(sandbox.Value("Path"), sandbox.Install());
+
+  // The second run stops at the version check.
+  const ChildResult again = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "Error: Veldra v1.1 is already installed!\n");
+  EXPECT_EQ(again.out, "");
+  ExpectRelease(sandbox, "1.1");
+}
+
+TEST(Updater, AFailedFileRestoresTheFilesAlreadyPatched) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  // The library has been replaced by a file of another length.
+  std::string library = sandbox.InstalledFile("VeldraCore.dll");
+  library.resize(library.size() - 1);
+  WriteFile(sandbox.Install() + "/VeldraCore.dll", library);
+
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kApplyFailed);
+  EXPECT_NE(run.out.find("Patching to Veldra v1.1 ...\n"), std::string::npos) << run.out;
+  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                    "Updater found correct version",
+                                    FoundDirectory(sandbox.Install()),
+                                    "[Error] Source [File: VeldraCore.dll] not found",
+                                    "[Warning] Patch application failed, attempting to restore",
+                                    "[Warning] Successfully restored [File: Veldra.exe]",
+                                    "[Warning] Successfully restored [File: VeldraGame.exe]",
+                                }));
+  // The first two are back to their exact bytes, the failing one and the
+  // archive after it untouched.
+  EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
+  EXPECT_TRUE(sandbox.InstalledFile("VeldraGame.exe") == sandbox.ReleaseFile("1.0", "VeldraGame.exe"));
+  EXPECT_TRUE(sandbox.InstalledFile("VeldraCore.dll") == library);
+  EXPECT_TRUE(sandbox.InstalledFile("resources.bin") == sandbox.ReleaseFile("1.0", "resources.bin"));
+  // The version stays, so the updater can run again once the cause is gone.
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+
+  sandbox.InstallRelease();
+  const ChildResult retry = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(retry.status, 0);
+  ExpectRelease(sandbox, "1.1");
+}
+
+TEST(Updater, APathToAMissingFolderFailsInTheUnchangedWorkingDirectory) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  const std::string missing = sandbox.Root() + "/not-installed";
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", missing);
+  // The working directory holds nothing of the game.
+  const std::string elsewhere = sandbox.Root() + "/elsewhere";
+  fs::create_directories(elsewhere);
+
+  const ChildResult run = sandbox.Run(UpdaterPath(), elsewhere);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kApplyFailed);
+  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                    "Updater found correct version",
+                                    FoundDirectory(missing),
+                                    "[Warning] Failed to open file <Veldra.exe> for reading",
+                                    "[Error] Source [File: Veldra.exe] not found",
+                                    "[Warning] Patch application failed, attempting to restore",
+                                }));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+}
+
+TEST(Updater, AnImageThatDoesNotLoadIsRefusedBeforePatching) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+
+  const ChildResult run = sandbox.Run(BrokenUpdaterPath());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Failed to read patch data\n");
+  // The progress line is written only once the image has loaded.
+  EXPECT_EQ(run.out, "Updater found correct version\n" + FoundDirectory(sandbox.Install()) + "\n");
+  ExpectRelease(sandbox, "1.0");
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+}
+
+TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
+  VEX_E2E_REQUIRE();
+  // A registry whose key folder is so deep that a value can be read but no
+  // new value written beside it: the longest path the system takes is 4095
+  // bytes, and a value is replaced through a temporary name 7 bytes longer
+  // than "Version".
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  const std::string suffix = "/SOFTWARE/Halvane/Veldra Prototype";
+  std::string deep = sandbox.Root() + "/r";
+  const std::size_t keyLength = 4085; // + "/Version" = 4093, + "/.value-XXXXXX" = 4099
+  while (keyLength - suffix.size() - deep.size() > 250) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(keyLength - suffix.size() - deep.size() - 1, 'd');
+  ASSERT_EQ(deep.size() + suffix.size(), keyLength);
+  sandbox.MoveRegistry(deep);
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  ASSERT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "Success: Patch Successful\n");
+  ExpectRelease(sandbox, "1.1");
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+}
+
+} // namespace

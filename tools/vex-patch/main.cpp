@@ -1,0 +1,320 @@
+// vex-patch: the game maker's tool for the updater's patches.
+//
+//   vex-patch make OLD_DIR NEW_DIR FILE... -o PATCH
+//   vex-patch apply PATCH DIR
+//   vex-patch info PATCH
+//   vex-patch diff OLD NEW OUT
+//   vex-patch patch OLD DIFF OUT
+
+#include "PatchFiles.h"
+
+#include <Vex/Location.h>
+#include <Vex/ProgramLog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace Vex;
+using namespace VexPatch;
+namespace fs = std::filesystem;
+
+const int kFailure = 1;
+const int kUsage = 2;
+// What the updater embeds: a patch stream must fit this image.
+const uint kUpdaterImageSize = 4194304;
+
+const char* const kMainHelp =
+    "Usage: vex-patch COMMAND ARGUMENTS...\n"
+    "\n"
+    "Makes, inspects and applies the updater's patches.\n"
+    "\n"
+    "Commands:\n"
+    "  make OLD_DIR NEW_DIR FILE... -o PATCH   the patch that turns each FILE of OLD_DIR into NEW_DIR's\n"
+    "  apply PATCH DIR                          applies a patch to the files of DIR\n"
+    "  info PATCH                               lists a patch's entries\n"
+    "  diff OLD NEW OUT                         the diff of one file\n"
+    "  patch OLD DIFF OUT                       applies the diff of one file\n"
+    "\n"
+    "`vex-patch COMMAND --help` describes each. Exit status: 0 on success, 1 on failure,\n"
+    "2 for a wrong command line.\n";
+
+const char* const kMakeHelp =
+    "Usage: vex-patch make OLD_DIR NEW_DIR FILE... -o PATCH\n"
+    "\n"
+    "Makes a patch with one entry per FILE, in the order given: the diff (block size 16) from\n"
+    "OLD_DIR/FILE to NEW_DIR/FILE. Each entry names its file by the relative name FILE, which\n"
+    "the updater resolves in the installation folder. A FILE missing from OLD_DIR is one the\n"
+    "patch creates; every FILE must exist in NEW_DIR. PATCH is a serializer stream of version 0\n"
+    "holding the patch, as the updater embeds it.\n";
+
+const char* const kApplyHelp =
+    "Usage: vex-patch apply PATCH DIR\n"
+    "\n"
+    "Applies PATCH to the files of DIR, entry by entry, as the updater does. When an entry fails\n"
+    "(a missing file, a file of another length), every file already changed is written back and\n"
+    "the exit status is 1.\n";
+
+const char* const kInfoHelp =
+    "Usage: vex-patch info PATCH\n"
+    "\n"
+    "Lists the entries of PATCH: each file's path, its diff's blocks, the bytes copied from the\n"
+    "old file and the bytes carried in the patch, and the old and new sizes.\n";
+
+const char* const kDiffHelp =
+    "Usage: vex-patch diff [--block-size N] OLD NEW OUT\n"
+    "\n"
+    "Writes to OUT the diff that turns the file OLD into the file NEW: a serializer stream of\n"
+    "version 0 holding one diff. The block size is 16 unless given.\n";
+
+const char* const kPatchHelp =
+    "Usage: vex-patch patch OLD DIFF OUT\n"
+    "\n"
+    "Applies the diff in the file DIFF to the file OLD and writes the result to OUT. OLD must\n"
+    "have the length the diff was made from.\n";
+
+bool gProgress = false;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vex-patch: %s\n", message.c_str());
+  return kFailure;
+}
+
+int Usage(const std::string& message, const char* help) {
+  std::fprintf(stderr, "vex-patch: %s\n\n%s", message.c_str(), help);
+  return kUsage;
+}
+
+int Help(const char* help) {
+  std::fputs(help, stdout);
+  return 0;
+}
+
+// Progress for long work, on a terminal only.
+void Progress(const std::string& text) {
+  if (!gProgress) return;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") return true;
+  return false;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+void PrintSummary(const DiffSummary& s) {
+  std::printf("    source %u bytes, target %u bytes\n", s.sourceSize, s.targetSize);
+  std::printf("    %u blocks: %u copied runs, %u literal runs\n", s.blocks, s.copiedRuns, s.literalRuns);
+  std::printf("    copied %llu bytes, literal %llu bytes\n", static_cast<unsigned long long>(s.copiedBytes),
+              static_cast<unsigned long long>(s.literalBytes));
+}
+
+int Make(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kMakeHelp);
+  std::vector<std::string> positional;
+  std::string output;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" || args[i] == "--output") {
+      if (i + 1 == args.size()) return Usage("-o needs the patch file's name", kMakeHelp);
+      output = args[++i];
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (output.empty()) return Usage("make needs -o PATCH", kMakeHelp);
+  if (positional.size() < 3) return Usage("make needs OLD_DIR, NEW_DIR and at least one FILE", kMakeHelp);
+  const std::string oldDir = positional[0], newDir = positional[1];
+  const std::vector<std::string> files(positional.begin() + 2, positional.end());
+
+  if (!IsFolder(oldDir)) return Fail(oldDir + ": no such folder");
+  if (!IsFolder(newDir)) return Fail(newDir + ": no such folder");
+  std::set<std::string> seen;
+  for (const std::string& name : files) {
+    if (!IsInsideFolder(name)) return Fail(name + ": a file must be named relative to the release folders");
+    if (!seen.insert(fs::path(name).lexically_normal().generic_string()).second)
+      return Fail(name + ": listed twice");
+    const std::string newFile = (fs::path(newDir) / name).string();
+    std::error_code error;
+    if (!fs::is_regular_file(newFile, error)) return Fail(newFile + ": no such file in the new release");
+    const std::string oldFile = (fs::path(oldDir) / name).string();
+    if (fs::exists(oldFile, error) && !fs::is_regular_file(oldFile, error))
+      return Fail(oldFile + ": not a file");
+  }
+
+  // The entries keep the bare relative names, so the old files are read from
+  // inside the old release.
+  const std::string newRoot = Absolute(newDir), patchPath = Absolute(output);
+  std::error_code error;
+  const fs::path previous = fs::current_path(error);
+  fs::current_path(oldDir, error);
+  if (error) return Fail(oldDir + ": cannot enter the folder (" + error.message() + ")");
+
+  AutoPtr<Patch> patch(CreatePatch());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
+    Progress("[" + std::to_string(i + 1) + "/" + std::to_string(files.size()) + "] " + name);
+    if (!fs::exists(name, error)) std::printf("%s is new in this release: the patch creates it\n", name.c_str());
+    patch->Add(LocationFile(name), LocationFile((fs::path(newRoot) / name).string()));
+  }
+  if (!previous.empty()) fs::current_path(previous, error);
+
+  uint size = 0;
+  std::string message;
+  if (!SavePatch(patch, patchPath, size, message)) return Fail(message);
+  std::printf("Wrote %s: %zu entries, %u bytes\n", output.c_str(), files.size(), size);
+  if (size > kUpdaterImageSize)
+    std::printf("Note: this patch is larger than the updater's %u-byte image and cannot be embedded.\n",
+                kUpdaterImageSize);
+  return 0;
+}
+
+int Apply(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kApplyHelp);
+  if (args.size() != 2) return Usage("apply needs PATCH and DIR", kApplyHelp);
+  const std::string patchPath = args[0], dir = args[1];
+  AutoPtr<Patch> patch;
+  std::string error;
+  if (!LoadPatch(patchPath, patch, error)) return Fail(error);
+  // Every entry must name a file inside DIR.
+  const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
+  for (const PatchEntry& entry : impl.entries) {
+    std::string path;
+    if (!EntryPath(entry, path)) return Fail(patchPath + ": an entry does not name a file: " + entry.location->ToString());
+    if (!IsInsideFolder(path)) return Fail(patchPath + ": the entry " + path + " names a file outside the folder");
+  }
+  if (!IsFolder(dir)) return Fail(dir + ": no such folder");
+  std::error_code code;
+  fs::current_path(dir, code);
+  if (code) return Fail(dir + ": cannot enter the folder (" + code.message() + ")");
+
+  Progress("Applying " + std::to_string(impl.entries.size()) + " entries to " + dir);
+  if (!patch->Apply())
+    return Fail("the patch could not be applied to " + dir + "; the files it had changed were written back");
+  std::printf("Applied %s to %s: %zu files rebuilt\n", patchPath.c_str(), dir.c_str(), impl.entries.size());
+  return 0;
+}
+
+int Info(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kInfoHelp);
+  if (args.size() != 1) return Usage("info needs PATCH", kInfoHelp);
+  AutoPtr<Patch> patch;
+  std::string error;
+  if (!LoadPatch(args[0], patch, error)) return Fail(error);
+  const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
+  std::error_code code;
+  const auto fileSize = fs::file_size(args[0], code);
+  std::printf("%s: patch stream version 0, %zu entries, %llu bytes\n", args[0].c_str(), impl.entries.size(),
+              static_cast<unsigned long long>(code ? 0 : fileSize));
+  DiffSummary total;
+  for (std::size_t i = 0; i < impl.entries.size(); ++i) {
+    const PatchEntry& entry = impl.entries[i];
+    std::string path;
+    if (!EntryPath(entry, path)) path = entry.location->ToString();
+    std::printf("  [%zu] %s\n", i + 1, path.c_str());
+    const DiffSummary s = Summarize(*entry.diff);
+    PrintSummary(s);
+    total.copiedBytes += s.copiedBytes;
+    total.literalBytes += s.literalBytes;
+  }
+  std::printf("Total: copied %llu bytes, literal %llu bytes\n", static_cast<unsigned long long>(total.copiedBytes),
+              static_cast<unsigned long long>(total.literalBytes));
+  return 0;
+}
+
+int DiffFiles(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kDiffHelp);
+  std::vector<std::string> positional;
+  uint blockSize = 16;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--block-size" || args[i] == "-b") {
+      if (i + 1 == args.size()) return Usage("--block-size needs a number", kDiffHelp);
+      const std::string text = args[++i];
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(text.c_str(), &end, 10);
+      if (text.empty() || *end || value < 1 || value > 65536)
+        return Usage("the block size must be a number from 1 to 65536", kDiffHelp);
+      blockSize = static_cast<uint>(value);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 3) return Usage("diff needs OLD, NEW and OUT", kDiffHelp);
+  Array<uchar> source, target;
+  std::string error;
+  if (!ReadFile(positional[0], source, error) || !ReadFile(positional[1], target, error)) return Fail(error);
+  Progress("Diffing " + positional[0] + " (" + std::to_string(source.size) + " bytes) and " + positional[1] + " (" +
+           std::to_string(target.size) + " bytes)");
+  AutoPtr<Diff> diff = CreateDiff(source, target, blockSize);
+  const DiffSummary s = Summarize(*diff);
+  uint size = 0;
+  if (!SaveDiff(diff, positional[2], size, error)) return Fail(error);
+  std::printf("Wrote %s: %u bytes\n", positional[2].c_str(), size);
+  PrintSummary(s);
+  return 0;
+}
+
+int PatchFile(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kPatchHelp);
+  if (args.size() != 3) return Usage("patch needs OLD, DIFF and OUT", kPatchHelp);
+  Array<uchar> source;
+  AutoPtr<Diff> diff;
+  std::string error;
+  if (!ReadFile(args[0], source, error)) return Fail(error);
+  if (!LoadDiff(args[1], diff, error)) return Fail(error);
+  const DiffSummary s = Summarize(*diff);
+  if (source.size != s.sourceSize)
+    return Fail(args[0] + " is " + std::to_string(source.size) + " bytes, but the diff was made from a file of " +
+                std::to_string(s.sourceSize) + " bytes");
+  AutoPtr<Array<uchar>> output(diff->Apply(source));
+  if (!output) return Fail(args[1] + ": corrupt diff file (its blocks do not fit its sizes)");
+  if (!LocationFile(args[2]).Write(*output)) return Fail(args[2] + ": cannot write the file");
+  std::printf("Wrote %s: %u bytes\n", args[2].c_str(), output->size);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  ProgramLog::KeepToConsole();
+  gProgress = ::isatty(2) != 0;
+  if (argc < 2) return Usage("no command given", kMainHelp);
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h" || command == "help") return Help(kMainHelp);
+  if (command == "make") return Make(args);
+  if (command == "apply") return Apply(args);
+  if (command == "info") return Info(args);
+  if (command == "diff") return DiffFiles(args);
+  if (command == "patch") return PatchFile(args);
+  return Usage("unknown command " + command, kMainHelp);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+}
