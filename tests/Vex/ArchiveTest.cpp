@@ -268,7 +268,7 @@ TEST(ArchiveAssertions, BrokenFilesAndIndicesEndTheProcess) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     ChildResult run = RunChild(argv, home.Options());
     EXPECT_EQ(run.status, 3) << c.arguments[0] << " " << c.arguments[1] << run.out;
-    const std::string report = ReadText(home.UserData() + "logAsserts.txt");
+    const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
     EXPECT_NE(report.find(std::string(" Line : ") + c.line + "\n File : src/engine/Vex/Archive\n Statement : " +
                           c.statement + "\n"),
               std::string::npos)

@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The last four lines of the assertion log.
 std::vector<std::string> ReportTail(const SandboxHome& home) {
-  std::vector<std::string> lines = Lines(ReadText(home.UserData() + "logAsserts.txt"));
+  std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
   if (lines.size() < 4) return lines;
   return std::vector<std::string>(lines.end() - 4, lines.end());
 }
@@ -42,7 +42,7 @@ TEST(AssertFailure, WritesTheReportShowsTheBoxAndExitsWithThree) {
                                              " Statement : !\">32-bit size_t?? What??\""};
   EXPECT_EQ(ReportTail(home), expected);
   // The call stack comes first, one line per frame, and names our probe.
-  const std::string report = ReadText(home.UserData() + "logAsserts.txt");
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   EXPECT_NE(report.find("\t("), std::string::npos) << report;
   EXPECT_NE(report.find("Run"), std::string::npos) << report;
   // The box is echoed on standard error with its whole text.
@@ -58,7 +58,7 @@ TEST(AssertFailure, ReportsOfTwoRunsAreAppendedInOrder) {
   SandboxHome home;
   RunChild({HelperPath("core_probe"), "push101"}, home.Options());
   RunChild({HelperPath("core_probe"), "pop-empty"}, home.Options());
-  const std::vector<std::string> lines = Lines(ReadText(home.UserData() + "logAsserts.txt"));
+  const std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
   std::vector<std::string> statements;
   for (const std::string& line : lines)
     if (line.rfind(" Line : ", 0) == 0) statements.push_back(line);
@@ -69,7 +69,7 @@ TEST(AssertFailure, ASecondFailureDuringTheReportEndsAtOnce) {
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "double-assert"}, home.Options());
   EXPECT_EQ(run.status, 3);
-  const std::string report = ReadText(home.UserData() + "logAsserts.txt");
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   EXPECT_NE(report.find(" Statement : first"), std::string::npos);
   EXPECT_EQ(report.find(" Statement : second"), std::string::npos);
   // One box only.

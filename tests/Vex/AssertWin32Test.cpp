@@ -36,7 +36,7 @@ TEST(AssertFailure, WritesAMinidumpNamedAfterTheTime) {
 TEST(AssertFailure, FrameLinesNameSourcePositionsOrModules) {
   SandboxHome home;
   RunChild({HelperPath("core_probe"), "assert"}, home.Options());
-  const std::string report = ReadText(home.UserData() + "logAsserts.txt");
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   // file, line and function where the debug information tells them...
   EXPECT_TRUE(std::regex_search(report, std::regex(R"((^|\n)[^\t\n]*core_probe\.cpp\t\(\d+\):\tRun\n)"))) << report;
   EXPECT_TRUE(std::regex_search(report, std::regex(R"((^|\n)[^\t\n]*Assert\.cpp\t\(\d+\):\tVex::AssertFailure\n)")))

@@ -48,7 +48,7 @@ TEST(MathInvariants, ReportTheirSourceAndStatement) {
     SandboxHome home;
     ChildResult run = RunChild({HelperPath("math_probe"), c.action}, home.Options());
     EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
-    std::vector<std::string> lines = Lines(ReadText(home.UserData() + "logAsserts.txt"));
+    std::vector<std::string> lines = Lines(ReadFile(home.UserData() + "logAsserts.txt"));
     if (lines.size() > 4) lines.erase(lines.begin(), lines.end() - 4);
     const std::vector<std::string> expected = {"ASSERTION FAILURE.", std::string(" Line : ") + c.line,
                                                std::string(" File : ") + c.file,

@@ -53,7 +53,7 @@ TEST(ProgramLog, FileIsTruncatedAtStartAndHoldsTheStoredLines) {
   ChildResult run = RunChild({HelperPath("core_probe"), "log", "one", "two\nthree"}, home.Options());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "one\ntwo\nthree\n");
-  EXPECT_EQ(ReadText(home.UserData() + "logErrors.txt"), "one\ntwo\nthree\n");
+  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "one\ntwo\nthree\n");
 }
 
 TEST(ProgramLog, StopsAcceptingMessagesAtOneThousandLines) {
@@ -66,7 +66,7 @@ TEST(ProgramLog, StopsAcceptingMessagesAtOneThousandLines) {
 
   ChildResult full = RunChild({HelperPath("core_probe"), "log-lines", "1000", "dropped"}, home.Options());
   EXPECT_NE(full.out.find("line 999\nentries 1000\n"), std::string::npos);
-  const std::string file = ReadText(home.UserData() + "logErrors.txt");
+  const std::string file = ReadFile(home.UserData() + "logErrors.txt");
   EXPECT_EQ(file.find("dropped"), std::string::npos);
   EXPECT_EQ(file.find("[Error] after"), std::string::npos);
   EXPECT_NE(file.find("line 999\n"), std::string::npos);
@@ -78,7 +78,7 @@ TEST(ProgramLog, CriticalLogsShowsTheBoxAndExitsWithOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[CRITICAL] disk on fire\nShutting down due to critical error.\n");
   EXPECT_EQ(run.err, "ERROR: Shutting down due to critical error:\ndisk on fire\n");
-  EXPECT_EQ(ReadText(home.UserData() + "logErrors.txt"), run.out);
+  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), run.out);
 }
 
 TEST(ProgramLog, ConsoleOnlyLeavesThePlayersLogAlone) {
@@ -86,7 +86,7 @@ TEST(ProgramLog, ConsoleOnlyLeavesThePlayersLogAlone) {
   RunChild({HelperPath("core_probe"), "log", "player"}, home.Options());
   ChildResult tool = RunChild({HelperPath("core_probe"), "log-console", "tool"}, home.Options());
   EXPECT_EQ(tool.out, "tool\n");
-  EXPECT_EQ(ReadText(home.UserData() + "logErrors.txt"), "player\n");
+  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "player\n");
 }
 
 } // namespace

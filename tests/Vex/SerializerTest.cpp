@@ -638,7 +638,7 @@ TEST(SerializerAssertions, BrokenInvariantsEndTheProcess) {
     VexTest::SandboxHome home;
     VexTest::ChildResult run = VexTest::RunChild({VexTest::HelperPath("storage_probe"), c.action}, home.Options());
     EXPECT_EQ(run.status, 3) << c.action << run.out << run.err;
-    const std::string report = VexTest::ReadText(home.UserData() + "logAsserts.txt");
+    const std::string report = VexTest::ReadFile(home.UserData() + "logAsserts.txt");
     EXPECT_NE(report.find(std::string(" Line : ") + c.line + "\n File : " + c.file + "\n Statement : " + c.statement),
               std::string::npos)
         << c.action << report;

@@ -92,6 +92,15 @@ std::string DosPath(const std::string& path) {
   return length > 0 ? std::string(narrow) : path;
 }
 
+// The standard streams are in text mode: "\r\n" ends a line.
+std::string TextLines(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
+  return text;
+}
+
 } // namespace
 
 std::string HelperPath(const std::string& name) {
@@ -145,8 +154,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
   if (::GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  result.out = ReadText(outPath);
-  result.err = ReadText(errPath);
+  result.out = TextLines(ReadFile(outPath));
+  result.err = TextLines(ReadFile(errPath));
   return result;
 }
 

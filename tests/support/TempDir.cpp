@@ -43,15 +43,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
 
-std::string ReadText(const std::string& path) {
-  const std::string bytes = ReadFile(path);
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
-  return text;
-}
-
 bool FileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);

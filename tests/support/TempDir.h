@@ -25,7 +25,5 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-// A text file with its line ends as "\n" (programs on Windows write "\r\n").
-std::string ReadText(const std::string& path);
 
 } // namespace VexTest

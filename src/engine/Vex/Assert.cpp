@@ -52,7 +52,8 @@ void AssertFailure(const char* file, int line, const char* statement) {
   if (gReporting.exchange(true)) std::_Exit(kAssertExitStatus);
 
   const std::string userData = GetUserDataPath();
-  if (std::FILE* log = std::fopen((userData + "logAsserts.txt").c_str(), "a")) {
+  // Binary: the log holds the same bytes, "\n" line ends, on every platform.
+  if (std::FILE* log = std::fopen((userData + "logAsserts.txt").c_str(), "ab")) {
     Platform::WriteCallStack(log);
     std::fflush(log);
     std::fputs("\n", log);

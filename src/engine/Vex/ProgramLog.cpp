@@ -24,7 +24,8 @@ std::vector<std::string>& Store() {
 
 std::ofstream* File() {
   if (gConsoleOnly) return nullptr;
-  static std::ofstream file(gLogPath.c_str(), std::ios::out | std::ios::trunc);
+  // Binary: the log holds the same bytes, "\n" line ends, on every platform.
+  static std::ofstream file(gLogPath.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
   return &file;
 }
 
