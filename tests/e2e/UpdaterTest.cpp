@@ -194,21 +194,11 @@ TEST(Updater, AnImageThatDoesNotLoadIsRefusedBeforePatching) {
 
 TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   VEX_E2E_REQUIRE();
-  // A registry whose key folder is so deep that a value can be read but no
-  // new value written beside it: the longest path the system takes is 4095
-  // bytes, and a value is replaced through a temporary name 7 bytes longer
-  // than "Version".
   Sandbox sandbox;
   sandbox.InstallRelease();
-  const std::string suffix = "/SOFTWARE/Halvane/Veldra Prototype";
-  std::string deep = sandbox.Root() + "/r";
-  const std::size_t keyLength = 4085; // + "/Version" = 4093, + "/.value-XXXXXX" = 4099
-  while (keyLength - suffix.size() - deep.size() > 250) deep += "/" + std::string(200, 'd');
-  deep += "/" + std::string(keyLength - suffix.size() - deep.size() - 1, 'd');
-  ASSERT_EQ(deep.size() + suffix.size(), keyLength);
-  sandbox.MoveRegistry(deep);
   sandbox.SetValue("Version", std::string("1.0.0"));
   sandbox.SetValue("Path", sandbox.Install());
+  sandbox.DenyWrites();
   ASSERT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
 
   const ChildResult run = sandbox.Run(UpdaterPath());
