@@ -9,7 +9,8 @@ Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
   all-new    an unrelated new file of random bytes
   identical  the new file equals the old one
 
-Each command runs under /usr/bin/time for its wall time and peak memory;
+Each command runs under /usr/bin/time -f "%e %M" for its wall time and
+peak memory (a command that runs out of time shows the peak it had reached);
 every rebuilt file is compared with the new one. Environment:
   BENCH_SIZES    sizes in MiB                 (default "8 64 256")
   BENCH_KINDS    pair kinds                   (default "release all-new identical")
@@ -26,8 +27,10 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 MIB = 1 << 20
+TIMEOUT = int(os.environ.get("BENCH_TIMEOUT", "900"))
 
 
 def log(text):
@@ -59,6 +62,10 @@ def machine_binaries():
                     continue
     files.sort(key=lambda item: (-item[0], item[1]))
     return [path for _, path in files]
+
+
+def random_bytes(rng, count):
+    return b"".join(rng.randbytes(min(16 * MIB, count - at)) for at in range(0, count, 16 * MIB))
 
 
 def old_file(size, binaries):
@@ -132,7 +139,7 @@ def make_pairs(folder, sizes, kinds):
             if kind == "release":
                 new = release_of(old, mib)
             elif kind == "all-new":
-                new = random.Random(mib + 1000).randbytes(size)
+                new = random_bytes(random.Random(mib + 1000), size)
             else:
                 new = old
             with open(new_path, "wb") as f:
@@ -168,18 +175,49 @@ def tool_commands(tool, vex, old, new, out, rebuilt):
     raise ValueError(tool)
 
 
-def measure(command, timeout):
-    """(seconds, peak KiB) of one run, or None when it failed or ran out of time."""
-    timed = ["/usr/bin/time", "-f", "%e %M"] + command
+def high_water_kib(pid):
     try:
-        run = subprocess.run(timed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return "timeout"
-    lines = run.stderr.decode(errors="replace").strip().splitlines()
-    if run.returncode != 0 or not lines:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+def measure(command, timeout):
+    """(seconds, peak KiB) of one run under /usr/bin/time -f "%e %M";
+    ("timeout", peak KiB so far) when it ran out of time; "failed" when it
+    failed."""
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%e %M"] + command, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    start, peak = time.monotonic(), 0
+    while True:
+        try:
+            _, err = child.communicate(timeout=0.2)
+            break
+        except subprocess.TimeoutExpired:
+            for pid in children(child.pid):
+                peak = max(peak, high_water_kib(pid))
+            if time.monotonic() - start > timeout:
+                for pid in children(child.pid):
+                    os.kill(pid, 9)
+                child.communicate()
+                return "timeout", peak
+    lines = err.decode(errors="replace").strip().splitlines()
+    if child.returncode != 0 or not lines:
         return "failed"
-    seconds, peak = lines[-1].split()
-    return float(seconds), int(peak)
+    seconds, kib = lines[-1].split()
+    return float(seconds), int(kib)
 
 
 def content_size(path):
@@ -195,22 +233,32 @@ def same_file(a, b):
 
 # ---------------------------------------------------------------- main
 
+def timed(value):
+    return isinstance(value, tuple) and not isinstance(value[0], str)
+
+
 def fmt_time(value):
-    return "%.2f s" % value[0] if isinstance(value, tuple) else value
+    if timed(value):
+        return "%.2f s" % value[0]
+    if isinstance(value, tuple):
+        return "> %d s" % TIMEOUT
+    return value
 
 
 def fmt_peak(value):
-    return "%d MiB" % round(value[1] / 1024) if isinstance(value, tuple) else "-"
+    if not isinstance(value, tuple) or not value[1]:
+        return "-"
+    return ("%d MiB" if timed(value) else ">= %d MiB") % round(value[1] / 1024)
 
 
 def ratio(a, b):
-    if isinstance(a, tuple) and isinstance(b, tuple) and b[0] > 0:
+    if timed(a) and timed(b) and b[0] > 0:
         return a[0] / b[0]
     return None
 
 
 def peak_ratio(a, b):
-    if isinstance(a, tuple) and isinstance(b, tuple) and b[1] > 0:
+    if timed(a) and isinstance(b, tuple) and b[1] > 0:
         return a[1] / b[1]
     return None
 
@@ -227,7 +275,7 @@ def main():
     kinds = os.environ.get("BENCH_KINDS", "release all-new identical").split()
     tools = os.environ.get("BENCH_TOOLS", "vex vex-2cpu zstd xdelta3 bsdiff").split()
     folder = os.environ.get("BENCH_DIR", "/tmp/vex-diff-bench")
-    timeout = int(os.environ.get("BENCH_TIMEOUT", "900"))
+    timeout = TIMEOUT
     if os.cpu_count() and os.cpu_count() < 2 or not shutil.which("taskset"):
         tools = [t for t in tools if t != "vex-2cpu"]
 
@@ -242,14 +290,17 @@ def main():
             commands.setdefault(tool, (diff_cmd, patch_cmd))
             log("%-9s %-9s %4d MiB: diff" % (tool, kind, mib))
             made = measure(diff_cmd, timeout)
-            applied, ok, content, file_size = "-", False, None, None
-            if isinstance(made, tuple):
+            applied, ok, content, file_size = "-", None, None, None
+            if timed(made):
                 file_size = os.path.getsize(out)
                 content = content_size(out) if tool.startswith("vex") else file_size
                 log("%-9s %-9s %4d MiB: patch" % (tool, kind, mib))
                 applied = measure(patch_cmd, timeout)
-                ok = isinstance(applied, tuple) and same_file(rebuilt, new)
+                ok = timed(applied) and same_file(rebuilt, new)
             results[(kind, mib, tool)] = (made, applied, ok, content, file_size)
+            log("%-9s %-9s %4d MiB: diff %s %s, patch %s %s, content %s, %s" % (
+                tool, kind, mib, fmt_time(made), fmt_peak(made), fmt_time(applied), fmt_peak(applied), content,
+                "equal" if ok else "NOT EQUAL"))
             for path in (out, rebuilt):
                 if os.path.exists(path):
                     os.remove(path)
@@ -284,7 +335,7 @@ def main():
             print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                 kind, mib, tool, fmt_time(made), fmt_peak(made), fmt_time(applied), fmt_peak(applied),
                 "-" if content is None else "{:,}".format(content),
-                "-" if file_size is None else "{:,}".format(file_size), "equal" if ok else "NO"))
+                "-" if file_size is None else "{:,}".format(file_size), "-" if ok is None else "equal" if ok else "NO"))
     print()
     print("Ratios (vex over the peer, same pair, same run; below 1 is better for vex):")
     print()

@@ -96,6 +96,18 @@ std::string Describe(const PlainDiff& diff) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult MatchesReference(const std::vector<uchar>& sourceBytes, const std::vector<uchar>& targetBytes,
+                                            uint blockSize) {
+  const Vex::Array<uchar> source = Bytes(sourceBytes), target = Bytes(targetBytes);
+  Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiff(source, target, blockSize);
+  const ::testing::AssertionResult same =
+      SameDiff(ReferenceDiff(source, target, blockSize), Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff)));
+  if (!same) return same;
+  Vex::AutoPtr<Vex::Array<uchar>> rebuilt = diff->Apply(source);
+  if (!rebuilt.Get() || *rebuilt != target) return ::testing::AssertionFailure() << "Apply does not rebuild the target";
+  return ::testing::AssertionSuccess();
+}
+
 Vex::Array<uchar> Bytes(const std::vector<uchar>& bytes) {
   return Vex::Array<uchar>(bytes.data(), static_cast<uint>(bytes.size()));
 }

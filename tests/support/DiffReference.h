@@ -41,6 +41,11 @@ PlainDiff Flatten(const Vex::DiffImpl& diff);
 // One line per block: "D 16" for 16 literal bytes, "I 0 100" for a source run.
 std::string Describe(const PlainDiff& diff);
 
+// Builds the engine's diff of the pair: its blocks must be the reference's,
+// and applying it must rebuild the target.
+::testing::AssertionResult MatchesReference(const std::vector<Vex::uchar>& source, const std::vector<Vex::uchar>& target,
+                                            Vex::uint blockSize);
+
 Vex::Array<Vex::uchar> Bytes(const std::vector<Vex::uchar>& bytes);
 Vex::Array<Vex::uchar> Bytes(const std::string& bytes);
 

@@ -107,7 +107,7 @@ const uint kLargestBatch = 1u << 20;
 
 AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target, uint blockSize) {
   // With no block the walk below would never move.
-  VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 73);
+  VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 110);
   DiffImpl* diff = new DiffImpl(source.size, target.size);
   AutoPtr<Diff> result(diff);
 

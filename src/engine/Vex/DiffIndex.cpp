@@ -30,7 +30,7 @@ inline uint64 Mix(uint64 h) {
 
 const uint64 kRegionSlots = 1u << 16;  // 512 KiB of slots per region
 const uint64 kParallelPositions = 1u << 20;  // smaller sources are indexed by one thread
-const uint kSlice = 1u << 18;          // positions one thread hashes per round
+const uint kSlice = 1u << 16;          // positions one thread hashes per round
 const uint kPrefetchDistance = 16;
 const uint kRecentHashes = 1u << 13;
 

@@ -25,7 +25,7 @@ namespace Vex {
 // must outlive the index.
 class DiffIndex {
 public:
-  static const uint kNone = 0xFFFFFFFFu;
+  static constexpr uint kNone = 0xFFFFFFFFu;
 
   // threads: 0 takes one per processor the process may run on. tagBits (1 to 32) narrows the
   // tags so that tests can make slots shared by different windows common.
