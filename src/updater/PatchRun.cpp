@@ -6,10 +6,12 @@
 #include <Vex/Location.h>
 #include <Vex/OS.h>
 #include <Vex/Patch.h>
+#include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Updater {
 
@@ -23,7 +25,7 @@ int RunPatch() {
     LocationMemory location;
     location.data.Resize(static_cast<uint>(kPatchImageSize));
     std::memcpy(location.data.data, PatchImage(), kPatchImageSize);
-    loaded = LoadObject(patch, location, 0);
+    loaded = LoadPatchStream(patch, location, 0);
   }
   if (!loaded) {
     OS::MessageBox("Error", "Failed to read patch data");
@@ -43,7 +45,11 @@ int RunPatch() {
   // The box comes first; the version is then recorded, and the exit status
   // stays 0 whatever the registry write gives.
   OS::MessageBox("Success", "Patch Successful");
-  OS::SetRegistryString(kRegistryKey, kVersionValue, kTargetVersion);
+  // The files are right whatever happens here; a version left at the old
+  // one only makes the next run check them again and find them up to date.
+  if (!OS::SetRegistryString(kRegistryKey, kVersionValue, kTargetVersion))
+    ProgramLog::Error(std::string("Failed to record version ") + kTargetVersion +
+                      " in the registry; run the updater again to record it");
   return 0;
 }
 

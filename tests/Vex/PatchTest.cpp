@@ -1,6 +1,7 @@
 #include <Vex/DiffImpl.h>
 #include <Vex/Location.h>
 #include <Vex/Patch.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/PatchImpl.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -86,6 +90,10 @@ protected:
   TempDir dir;
 };
 
+// A patch as a stream written without digests holds it: applied without
+// checks, exactly as it always was.
+void DropDigests(Patch& patch) { static_cast<PatchImpl&>(patch).digests = PatchDigests(); }
+
 // Four files, as a release changes them: one rewritten in place, one grown,
 // one shrunk, one with a run inserted.
 struct Release {
@@ -135,22 +143,32 @@ TEST_F(PatchFixture, AFirstEntryFailingRestoresNothing) {
 
 TEST_F(PatchFixture, AThirdOfFourFailingRestoresTheFirstTwoExactly) {
   Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
-  const std::string damaged = release.oldBytes[2].substr(1);
-  WriteFile(Path("c.dll"), damaged);
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Error] Source [File: " + Path("c.dll") + "] not found",
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                             "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  EXPECT_TRUE(Contents("c.dll") == damaged);
-  EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
+  std::string edited = release.oldBytes[2];
+  edited[1234] = static_cast<char>(edited[1234] ^ 0x40);
+  // Another length fails with or without digests; the same length with other
+  // content only with them (edited by hand, say).
+  const std::pair<std::string, const char*> damages[] = {
+      {release.oldBytes[2].substr(1), "] not found"},
+      {edited, "] has unexpected content"},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.second);
+    AutoPtr<Patch> patch(CreatePatch());
+    for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+    WriteFile(Path("c.dll"), damage.first);
+    LogWatch log;
+    EXPECT_FALSE(patch->Apply());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "[Error] Source [File: " + Path("c.dll") + damage.second,
+                               "[Warning] Patch application failed, attempting to restore",
+                               "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                               "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
+                           }));
+    EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+    EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+    EXPECT_TRUE(Contents("c.dll") == damage.first);
+    EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
+  }
 }
 
 TEST_F(PatchFixture, AFileThatCannotBeWrittenFailsTheEntryAndTheOthersAreRestored) {
@@ -195,6 +213,7 @@ TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
 TEST_F(PatchFixture, AnEntryForANewFileCreatesItOnceOnly) {
   AutoPtr<Patch> patch(CreatePatch());
   AddFile(*patch, "new.dat", "", "created by the patch");
+  DropDigests(*patch);
   {
     LogWatch log;
     EXPECT_TRUE(patch->Apply());
@@ -225,6 +244,7 @@ TEST_F(PatchFixture, ApplyingTwiceRewritesSameLengthFilesThenRestoresThem) {
   // The first file keeps its length, the second grows.
   AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
   AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
+  DropDigests(*patch);
   ASSERT_TRUE(patch->Apply());
   LogWatch log;
   EXPECT_FALSE(patch->Apply());
@@ -324,6 +344,200 @@ TEST(PatchStream, ACountLargerThanTheStreamEndsTheLoadInvalid) {
   LocationMemory stream(ToArray(std::string("\0\0\0\0\x02\xC8", 6)));
   AutoPtr<Patch> patch;
   EXPECT_FALSE(LoadObject(patch, stream, 0));
+}
+
+// With digests (every patch Add makes, and every stream vex-patch writes)
+// each file is checked before and after it is rebuilt.
+
+TEST_F(PatchFixture, WithDigestsAFileAlreadyNewIsDoneWithoutWriting) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  // The first file is already new and may not be written at all.
+  WriteFile(Path("a.exe"), release.oldBytes[0]);
+  patch->Add(LimitedWriteLocation(Path("a.exe"), std::make_shared<int>(0)), LocationMemory(ToArray(release.newBytes[0])));
+  AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
+  AddFile(*patch, "new.dat", "", "created by the patch");
+  WriteFile(Path("a.exe"), release.newBytes[0]);
+  LogWatch log;
+  EXPECT_TRUE(patch->Apply());
+  EXPECT_EQ(log.Lines()[0], "[File: " + Path("a.exe") + "] is already up to date");
+  EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
+  EXPECT_EQ(Contents("new.dat"), "created by the patch");
+}
+
+TEST_F(PatchFixture, WithDigestsApplyingTwiceSucceedsAndWritesNothing) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  // The cases that a patch without digests gets wrong the second time: a
+  // file of unchanged length, a grown one, and one the patch created.
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
+  AddFile(*patch, "new.dat", "", "created by the patch");
+  ASSERT_TRUE(patch->Apply());
+  const std::vector<std::string> names = {"a.exe", "b.exe", "new.dat"};
+  std::vector<std::filesystem::file_time_type> times;
+  for (const std::string& name : names) times.push_back(std::filesystem::last_write_time(Path(name)));
+  // Marks the files so that a rewrite would show: same bytes, other inode.
+  std::vector<std::filesystem::path> links;
+  for (const std::string& name : names) {
+    links.push_back(Path(name + ".link"));
+    std::filesystem::create_hard_link(Path(name), links.back());
+  }
+
+  LogWatch log;
+  EXPECT_TRUE(patch->Apply());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[File: " + Path("a.exe") + "] is already up to date",
+                             "[File: " + Path("b.exe") + "] is already up to date",
+                             "[File: " + Path("new.dat") + "] is already up to date",
+                         }));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_TRUE(std::filesystem::equivalent(Path(names[i]), links[i])) << names[i] << " was rewritten";
+  EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
+}
+
+TEST_F(PatchFixture, WithDigestsARebuiltFileThatIsNotTheNewVersionIsNeverWritten) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
+  // A damaged diff: one literal byte of the second entry changed.
+  DiffImpl& diff = static_cast<DiffImpl&>(*static_cast<PatchImpl&>(*patch).entries[1].diff);
+  DirectBlock* literal = nullptr;
+  for (DiffBlock* block : diff.blocks)
+    if ((literal = dynamic_cast<DirectBlock*>(block))) break;
+  ASSERT_TRUE(literal);
+  literal->bytes[0] ^= 1;
+  LogWatch log;
+  EXPECT_FALSE(patch->Apply());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[Error] Patched [File: " + Path("b.exe") + "] does not match the new version",
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                         }));
+  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+}
+
+TEST_F(PatchFixture, WithDigestsAFailureRestoresOnlyTheFilesThisRunChanged) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  for (int i = 0; i < 3; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+  // An earlier run got through the first file; the third is damaged.
+  WriteFile(Path("a.exe"), release.newBytes[0]);
+  WriteFile(Path("c.dll"), "damaged");
+  LogWatch log;
+  EXPECT_FALSE(patch->Apply());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[File: " + Path("a.exe") + "] is already up to date",
+                             "[Error] Source [File: " + Path("c.dll") + "] not found",
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
+                         }));
+  EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+}
+
+TEST_F(PatchFixture, DigestsThatDoNotFitThePatchAreIgnoredWithAWarning) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  for (int i = 0; i < 2; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+  PatchImpl& impl = static_cast<PatchImpl&>(*patch);
+  impl.digests.entries.pop_back();
+  EXPECT_FALSE(impl.HasUsableDigests());
+  LogWatch log;
+  EXPECT_TRUE(patch->Apply());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"[Warning] Patch digests are inconsistent; applying without checks"});
+  EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
+
+  // Damaged ones the same.
+  AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
+  impl.digests.status = PatchDigests::kDamaged;
+  impl.digests.entries.clear();
+  WriteFile(Path("a.exe"), release.oldBytes[0]);
+  WriteFile(Path("b.exe"), release.oldBytes[1]);
+  LogWatch again;
+  EXPECT_TRUE(patch->Apply());
+  EXPECT_EQ(again.Lines(), std::vector<std::string>{"[Warning] Patch digests are damaged; applying without checks"});
+}
+
+TEST_F(PatchFixture, AddRecordsTheLengthAndDigestOfEachOldAndNewFile) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  AddFile(*patch, "new.dat", "", "created by the patch");
+  const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
+  ASSERT_TRUE(impl.HasUsableDigests());
+  EXPECT_TRUE(impl.digests.entries[0].oldBytes == FileDigest::Of(ToArray(release.oldBytes[0])));
+  EXPECT_TRUE(impl.digests.entries[0].newBytes == FileDigest::Of(ToArray(release.newBytes[0])));
+  EXPECT_TRUE(impl.digests.entries[1].oldBytes == FileDigest::Of(Array<uchar>()));
+  EXPECT_TRUE(impl.digests.entries[1].newBytes == FileDigest::Of(ToArray("created by the patch")));
+}
+
+TEST_F(PatchFixture, TheStreamCarriesTheDigestsAfterThePatch) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+  LocationMemory withDigests, withoutDigests;
+  SavePatchStream(patch, withDigests, 0);
+  SaveObject(patch, withoutDigests, 0);
+
+  // Ours loads them back.
+  AutoPtr<Patch> loaded;
+  ASSERT_TRUE(LoadPatchStream(loaded, withDigests, 0));
+  const PatchImpl& impl = static_cast<const PatchImpl&>(*loaded);
+  ASSERT_TRUE(impl.HasUsableDigests());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(impl.digests.entries[i].oldBytes == static_cast<const PatchImpl&>(*patch).digests.entries[i].oldBytes);
+    EXPECT_TRUE(impl.digests.entries[i].newBytes == static_cast<const PatchImpl&>(*patch).digests.entries[i].newBytes);
+  }
+  // A reader that knows only the patch loads the same entries from it.
+  AutoPtr<Patch> plain;
+  ASSERT_TRUE(LoadObject(plain, withDigests, 0));
+  EXPECT_EQ(static_cast<const PatchImpl&>(*plain).entries.size(), 4u);
+  // A stream without digests loads without them, and applies unchecked.
+  AutoPtr<Patch> old;
+  ASSERT_TRUE(LoadPatchStream(old, withoutDigests, 0));
+  EXPECT_EQ(static_cast<const PatchImpl&>(*old).digests.status, PatchDigests::kAbsent);
+  EXPECT_TRUE(old->Apply());
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Contents(release.names[i]) == release.newBytes[i]);
+  // Saved again, a patch without digests stays without them.
+  LocationMemory resaved;
+  SavePatchStream(old, resaved, 0);
+  EXPECT_TRUE(resaved.data.size == withoutDigests.data.size &&
+              std::equal(resaved.data.begin(), resaved.data.end(), withoutDigests.data.begin()));
+
+  // Damaged digests never fail the load of the patch.
+  const Array<uchar> good = withDigests.data;
+  for (uint at = 0; at < good.size; ++at) {
+    if (good[at] != 'V' || at + 8 > good.size || std::memcmp(good.data + at, kPatchDigestsMarker, 8) != 0) continue;
+    LocationMemory damaged(good);
+    damaged.data[at + 40] ^= 1;
+    AutoPtr<Patch> survivor;
+    EXPECT_TRUE(LoadPatchStream(survivor, damaged, 0));
+    EXPECT_EQ(static_cast<const PatchImpl&>(*survivor).digests.status, PatchDigests::kDamaged);
+  }
+}
+
+TEST(PatchStream, AnEntryWithoutALocationOrADiffEndsTheLoadInvalid) {
+  using namespace std::string_literals;
+  const std::string diff = "\x04\x00\x00\x00"s;  // a new diff: no blocks, sizes 0 and 0
+  const std::pair<const char*, std::string> cases[] = {
+      {"null location", "\0\0\0\0\x02\x01\x01"s + diff},
+      {"null diff", "\0\0\0\0\x02\x01\x03\x00\x01x\x01"s},
+  };
+  for (const auto& c : cases) {
+    LocationMemory stream(ToArray(c.second));
+    AutoPtr<Patch> patch;
+    EXPECT_FALSE(LoadObject(patch, stream, 0)) << c.first;
+    EXPECT_FALSE(LoadPatchStream(patch, stream, 0)) << c.first;
+  }
+  // The same entry with both loads.
+  LocationMemory whole(ToArray("\0\0\0\0\x02\x01\x03\x00\x01x"s + diff));
+  AutoPtr<Patch> patch;
+  EXPECT_TRUE(LoadObject(patch, whole, 0));
 }
 
 } // namespace

@@ -438,6 +438,17 @@ TEST(SerializerCorruptStream, EndsInvalidWithoutCrashingOrAllocating) {
          Serialize(text, s);
          EXPECT_EQ(text, "     ");
        }},
+      {"strings past the end of an invalid stream come back empty",
+       Bytes({0, 0, 0, 0, 3, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}),
+       [](Serializer& s) {
+         // The failed reads do not advance: each later length fits, its bytes do not.
+         std::vector<std::string> words;
+         Serialize(words, s);
+         ASSERT_EQ(words.size(), 3u);
+         EXPECT_EQ(words[0], std::string(65535, ' '));
+         EXPECT_EQ(words[1], "");
+         EXPECT_EQ(words[2], "");
+       }},
       {"string length far beyond the input", Concat(Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "ab"),
        [](Serializer& s) {
          std::string text = "x";

@@ -51,10 +51,14 @@ void Sandbox::InstallRelease(const std::string& version) const {
     fs::copy_file(SampleRelease(version) + "/" + name, Install() + "/" + name, fs::copy_options::overwrite_existing);
 }
 
-ChildResult Sandbox::Run(const std::string& program, const std::string& workingDir) const {
-  ChildOptions options = Options();
+ChildOptions Sandbox::Options(const std::string& workingDir) const {
+  ChildOptions options = HomeAndRegistry();
   options.workingDir = workingDir.empty() ? Root() : workingDir;
-  return RunChild({program}, options);
+  return options;
+}
+
+ChildResult Sandbox::Run(const std::string& program, const std::string& workingDir) const {
+  return RunChild({program}, Options(workingDir));
 }
 
 std::vector<std::string> Sandbox::LogLines() const { return Lines(ReadFile(home.UserData() + "logErrors.txt")); }

@@ -59,12 +59,16 @@ public:
   void SetValue(const std::string& name, const std::optional<std::string>& value) const;
   std::optional<std::string> Value(const std::string& name) const;
   void RemoveKey() const;
-  // From now on the key's values can be read but none can be written.
+  // From now on the key's values can be read but none can be written; and
+  // again written (the values stay as they are).
   void DenyWrites();
+  void AllowWrites();
 
   // Runs a program with the sandbox's registry and home, from workingDir
   // (the sandbox folder by default).
   ChildResult Run(const std::string& program, const std::string& workingDir = std::string()) const;
+  // The environment and working folder Run gives a program.
+  ChildOptions Options(const std::string& workingDir = std::string()) const;
   std::vector<std::string> LogLines() const; // "logErrors.txt"
   bool HasLog() const;
 
@@ -74,7 +78,7 @@ public:
   }
 
 private:
-  ChildOptions Options() const; // the child's registry and home
+  ChildOptions HomeAndRegistry() const; // the child's home and the platform's registry settings
 
   TempDir root;
   SandboxHome home;

@@ -16,15 +16,7 @@ namespace {
 
 std::string KeyFolder(const std::string& registry) { return registry + "/SOFTWARE/Halvane/Veldra Prototype"; }
 
-} // namespace
-
-Sandbox::Sandbox() : registry(root / "registry") { fs::create_directories(KeyFolder(registry)); }
-
-Sandbox::~Sandbox() = default;
-
-std::string Sandbox::Install() const { return root / "Veldra"; }
-
-void Sandbox::SetValue(const std::string& name, const std::optional<std::string>& value) const {
+void WriteValue(const std::string& registry, const std::string& name, const std::optional<std::string>& value) {
   const std::string path = KeyFolder(registry) + "/" + name;
   std::error_code error;
   if (!value) {
@@ -35,7 +27,7 @@ void Sandbox::SetValue(const std::string& name, const std::optional<std::string>
   WriteFile(path, *value + std::string(1, '\0'));
 }
 
-std::optional<std::string> Sandbox::Value(const std::string& name) const {
+std::optional<std::string> ReadValue(const std::string& registry, const std::string& name) {
   const std::string path = KeyFolder(registry) + "/" + name;
   if (!FileExists(path)) return std::nullopt;
   std::string text = ReadFile(path);
@@ -43,6 +35,26 @@ std::optional<std::string> Sandbox::Value(const std::string& name) const {
   if (end != std::string::npos) text.resize(end);
   return text;
 }
+
+// A registry in another folder with the installer's values.
+void CopyValues(const std::string& from, const std::string& to) {
+  fs::create_directories(KeyFolder(to));
+  for (const char* name : {"Version", "Path"}) WriteValue(to, name, ReadValue(from, name));
+}
+
+} // namespace
+
+Sandbox::Sandbox() : registry(root / "registry") { fs::create_directories(KeyFolder(registry)); }
+
+Sandbox::~Sandbox() = default;
+
+std::string Sandbox::Install() const { return root / "Veldra"; }
+
+void Sandbox::SetValue(const std::string& name, const std::optional<std::string>& value) const {
+  WriteValue(registry, name, value);
+}
+
+std::optional<std::string> Sandbox::Value(const std::string& name) const { return ReadValue(registry, name); }
 
 void Sandbox::RemoveKey() const {
   std::error_code error;
@@ -54,20 +66,23 @@ void Sandbox::RemoveKey() const {
 // beside it: the longest path the system takes is 4095 bytes, and a value is
 // replaced through a temporary name 7 bytes longer than "Version".
 void Sandbox::DenyWrites() {
-  const std::optional<std::string> version = Value("Version"), path = Value("Path");
   const std::string suffix = "/SOFTWARE/Halvane/Veldra Prototype";
   const std::size_t keyLength = 4085; // + "/Version" = 4093, + "/.value-XXXXXX" = 4099
   std::string deep = root / "r";
   while (keyLength - suffix.size() - deep.size() > 250) deep += "/" + std::string(200, 'd');
   deep += "/" + std::string(keyLength - suffix.size() - deep.size() - 1, 'd');
   EXPECT_EQ(KeyFolder(deep).size(), keyLength);
+  CopyValues(registry, deep);
   registry = deep;
-  fs::create_directories(KeyFolder(registry));
-  SetValue("Version", version);
-  SetValue("Path", path);
 }
 
-ChildOptions Sandbox::Options() const {
+void Sandbox::AllowWrites() {
+  const std::string writable = root / "registry-writable";
+  CopyValues(registry, writable);
+  registry = writable;
+}
+
+ChildOptions Sandbox::HomeAndRegistry() const {
   ChildOptions options = home.Options();
   options.environment["VEX_REGISTRY_ROOT"] = registry;
   return options;

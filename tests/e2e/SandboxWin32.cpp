@@ -111,6 +111,8 @@ void Sandbox::RemoveKey() const { DeleteKey(); }
 // (so that the sandbox can undo this), and nothing else.
 void Sandbox::DenyWrites() { EXPECT_TRUE(SetKeyAccess(KEY_READ | WRITE_DAC | DELETE)); }
 
-ChildOptions Sandbox::Options() const { return home.Options(); }
+void Sandbox::AllowWrites() { EXPECT_TRUE(SetKeyAccess(KEY_ALL_ACCESS)); }
+
+ChildOptions Sandbox::HomeAndRegistry() const { return home.Options(); }
 
 } // namespace VexTest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace VexTest;
 namespace fs = std::filesystem;
@@ -115,40 +116,54 @@ TEST(Updater, PatchesTheInstallationAndRecordsTheNewVersion) {
 
 TEST(Updater, AFailedFileRestoresTheFilesAlreadyPatched) {
   VEX_E2E_REQUIRE();
-  Sandbox sandbox;
-  sandbox.InstallRelease();
-  sandbox.SetValue("Version", std::string("1.0.0"));
-  sandbox.SetValue("Path", sandbox.Install());
-  // The library has been replaced by a file of another length.
-  std::string library = sandbox.InstalledFile("VeldraCore.dll");
-  library.resize(library.size() - 1);
-  WriteFile(sandbox.Install() + "/VeldraCore.dll", library);
+  struct Damage {
+    const char* what;
+    std::function<void(std::string&)> apply;
+    const char* error;
+  };
+  const Damage damages[] = {
+      {"replaced by a file of another length", [](std::string& bytes) { bytes.resize(bytes.size() - 1); },
+       "[Error] Source [File: VeldraCore.dll] not found"},
+      {"edited by hand with its length kept",
+       [](std::string& bytes) { bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20); },
+       "[Error] Source [File: VeldraCore.dll] has unexpected content"},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    Sandbox sandbox;
+    sandbox.InstallRelease();
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    sandbox.SetValue("Path", sandbox.Install());
+    std::string library = sandbox.InstalledFile("VeldraCore.dll");
+    damage.apply(library);
+    WriteFile(sandbox.Install() + "/VeldraCore.dll", library);
 
-  const ChildResult run = sandbox.Run(UpdaterPath());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kApplyFailed);
-  EXPECT_NE(run.out.find("Patching to Veldra v1.1 ...\n"), std::string::npos) << run.out;
-  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
-                                    "Updater found correct version",
-                                    FoundDirectory(sandbox.Install()),
-                                    "[Error] Source [File: VeldraCore.dll] not found",
-                                    "[Warning] Patch application failed, attempting to restore",
-                                    "[Warning] Successfully restored [File: Veldra.exe]",
-                                    "[Warning] Successfully restored [File: VeldraGame.exe]",
-                                }));
-  // The first two are back to their exact bytes, the failing one and the
-  // archive after it untouched.
-  EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
-  EXPECT_TRUE(sandbox.InstalledFile("VeldraGame.exe") == sandbox.ReleaseFile("1.0", "VeldraGame.exe"));
-  EXPECT_TRUE(sandbox.InstalledFile("VeldraCore.dll") == library);
-  EXPECT_TRUE(sandbox.InstalledFile("resources.bin") == sandbox.ReleaseFile("1.0", "resources.bin"));
-  // The version stays, so the updater can run again once the cause is gone.
-  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+    const ChildResult run = sandbox.Run(UpdaterPath());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, kApplyFailed);
+    EXPECT_NE(run.out.find("Patching to Veldra v1.1 ...\n"), std::string::npos) << run.out;
+    EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                      "Updater found correct version",
+                                      FoundDirectory(sandbox.Install()),
+                                      damage.error,
+                                      "[Warning] Patch application failed, attempting to restore",
+                                      "[Warning] Successfully restored [File: Veldra.exe]",
+                                      "[Warning] Successfully restored [File: VeldraGame.exe]",
+                                  }));
+    // The first two are back to their exact bytes, the failing one and the
+    // archive after it untouched.
+    EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
+    EXPECT_TRUE(sandbox.InstalledFile("VeldraGame.exe") == sandbox.ReleaseFile("1.0", "VeldraGame.exe"));
+    EXPECT_TRUE(sandbox.InstalledFile("VeldraCore.dll") == library);
+    EXPECT_TRUE(sandbox.InstalledFile("resources.bin") == sandbox.ReleaseFile("1.0", "resources.bin"));
+    // The version stays, so the updater can run again once the cause is gone.
+    EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
 
-  sandbox.InstallRelease();
-  const ChildResult retry = sandbox.Run(UpdaterPath());
-  EXPECT_EQ(retry.status, 0);
-  ExpectRelease(sandbox, "1.1");
+    sandbox.InstallRelease();
+    const ChildResult retry = sandbox.Run(UpdaterPath());
+    EXPECT_EQ(retry.status, 0);
+    ExpectRelease(sandbox, "1.1");
+  }
 }
 
 TEST(Updater, APathToAMissingFolderFailsInTheUnchangedWorkingDirectory) {
@@ -206,6 +221,30 @@ TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   EXPECT_EQ(run.err, "Success: Patch Successful\n");
   ExpectRelease(sandbox, "1.1");
   EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+  const std::vector<std::string> lines = sandbox.LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it");
+
+  // Run again once the registry can be written: every file is found new and
+  // left as it is (a rewrite would give it another inode than its link,
+  // which keeps the extension: Windows tells programs by it in a file's mode),
+  // and the version is recorded.
+  sandbox.AllowWrites();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  for (const std::string& name : SampleFiles())
+    fs::create_hard_link(sandbox.Install() + "/" + name, sandbox.Root() + "/link-" + name);
+  const ChildResult again = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(again.err, "Success: Patch Successful\n");
+  std::vector<std::string> expected = {"Updater found correct version", FoundDirectory(sandbox.Install())};
+  for (const std::string& name : SampleFiles()) expected.push_back("[File: " + name + "] is already up to date");
+  EXPECT_EQ(sandbox.LogLines(), expected);
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(fs::equivalent(sandbox.Install() + "/" + name, sandbox.Root() + "/link-" + name))
+        << name << " was rewritten";
+  ExpectRelease(sandbox, "1.1");
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // vex-patch run as the game maker runs it.
 
 #include "Sandbox.h"
+#include "support/Bytes.h"
+
+#include <Vex/AutoPtr.h>
+#include <Vex/Location.h>
+#include <Vex/Patch.h>
+#include <Vex/PatchImpl.h>
 
 #include <gtest/gtest.h>
 
@@ -71,13 +77,110 @@ TEST(VexPatch, MakesInspectsAndAppliesThePatchOfTwoFolders) {
   EXPECT_EQ(applied.status, 0) << applied.out << applied.err;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
 
-  // Every file changed length, so a second application fails at the first
-  // entry and changes nothing.
+  // With the digests the patch carries, a second application finds every
+  // file new and succeeds without writing.
   const ChildResult again = Tool({"apply", dir / "veldra.patch", dir / "game"});
-  EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.out.find("[Error] Source [File: Veldra.exe] not found"), std::string::npos) << again.out;
-  EXPECT_NE(again.err.find("written back"), std::string::npos) << again.err;
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  for (const std::string& name : SampleFiles())
+    EXPECT_NE(again.out.find("[File: " + name + "] is already up to date"), std::string::npos) << again.out;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
+
+  // A patch without digests (as streams were written before them): every
+  // file changed length, so a second application fails at the first entry
+  // and changes nothing.
+  std::vector<std::string> plainArgs = MakeArgs(SampleRelease("1.0"), SampleRelease("1.1"), dir / "plain.patch");
+  plainArgs.insert(plainArgs.begin() + 1, "--no-digests");
+  ASSERT_EQ(Tool(plainArgs).status, 0);
+  EXPECT_NE(Tool({"info", dir / "plain.patch"}).out.find("Digests: absent\n"), std::string::npos);
+  EXPECT_NE(info.out.find("Digests: present\n"), std::string::npos) << info.out;
+  const ChildResult plain = Tool({"apply", dir / "plain.patch", dir / "game"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_NE(plain.out.find("[Error] Source [File: Veldra.exe] not found"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.err.find("written back"), std::string::npos) << plain.err;
+  EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
+}
+
+TEST(VexPatch, VerifyTellsPerFileWhetherItIsOldNewOrNeither) {
+  VEX_E2E_REQUIRE();
+  TempDir dir;
+  CopyRelease("1.0", dir / "game");
+  std::string core = ReadFile(dir / "game/VeldraCore.dll");
+  core[100] = static_cast<char>(core[100] ^ 1);
+  WriteFile(dir / "game/VeldraCore.dll", core);
+  fs::copy_file(SampleRelease("1.1") + "/VeldraGame.exe", dir / "game/VeldraGame.exe",
+                fs::copy_options::overwrite_existing);
+  fs::remove(dir / "game/resources.bin");
+
+  const ChildResult mixed = Tool({"verify", SamplePatch(), dir / "game"});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.out, "  [1] Veldra.exe: old\n"
+                       "  [2] VeldraGame.exe: new\n"
+                       "  [3] VeldraCore.dll: neither\n"
+                       "  [4] resources.bin: neither\n"
+                       "1 old, 1 new, 2 neither\n");
+  CopyRelease("1.1", dir / "new");
+  const ChildResult allNew = Tool({"verify", SamplePatch(), dir / "new"});
+  EXPECT_EQ(allNew.status, 0) << allNew.err;
+  EXPECT_NE(allNew.out.find("0 old, 4 new, 0 neither\n"), std::string::npos) << allNew.out;
+
+  // Without digests there is nothing to verify against.
+  std::vector<std::string> plain = MakeArgs(SampleRelease("1.0"), SampleRelease("1.1"), dir / "plain.patch");
+  plain.insert(plain.begin() + 1, "--no-digests");
+  ASSERT_EQ(Tool(plain).status, 0);
+  const ChildResult none = Tool({"verify", dir / "plain.patch", dir / "new"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("carries no usable digests (absent)"), std::string::npos) << none.err;
+}
+
+TEST(VexPatch, AFileEditedByHandWithItsLengthKeptIsRefused) {
+  VEX_E2E_REQUIRE();
+  TempDir dir;
+  CopyRelease("1.0", dir / "game");
+  std::string archive = ReadFile(dir / "game/resources.bin");
+  archive[archive.size() - 10] = static_cast<char>(archive[archive.size() - 10] ^ 1);
+  WriteFile(dir / "game/resources.bin", archive);
+  const ChildResult applied = Tool({"apply", SamplePatch(), dir / "game"});
+  EXPECT_EQ(applied.status, 1);
+  const std::vector<std::string> expected = {
+      "[Error] Source [File: resources.bin] has unexpected content",
+      "[Warning] Patch application failed, attempting to restore",
+      "[Warning] Successfully restored [File: Veldra.exe]",
+      "[Warning] Successfully restored [File: VeldraGame.exe]",
+      "[Warning] Successfully restored [File: VeldraCore.dll]",
+  };
+  EXPECT_EQ(Lines(applied.out), expected) << applied.out;
+  for (const char* name : {"Veldra.exe", "VeldraGame.exe", "VeldraCore.dll"})
+    EXPECT_TRUE(ReadFile(dir / "game/" + name) == ReadFile(SampleRelease("1.0") + "/" + name)) << name;
+  EXPECT_TRUE(ReadFile(dir / "game/resources.bin") == archive);
+}
+
+TEST(VexPatch, ApplyRefusesEntriesOutsideTheFolderBeforeWritingAnything) {
+  VEX_E2E_REQUIRE();
+  TempDir dir;
+  WriteFile(dir / "victim.txt", "keep me");
+  fs::create_directories(dir / "game");
+  WriteFile(dir / "game/inside.txt", "old");
+  const std::pair<const char*, std::string> cases[] = {
+      {"absolute", dir / "victim.txt"},
+      {"climbing", "../victim.txt"},
+      {"climbing later", "sub/../../victim.txt"},
+  };
+  for (const auto& c : cases) {
+    // A first entry inside the folder, then the one outside it.
+    Vex::AutoPtr<Vex::Patch> patch(Vex::CreatePatch());
+    patch->Add(Vex::LocationFile(dir / "game/inside.txt"), Vex::LocationMemory(VexTest::ToBytes("new")));
+    patch->Add(Vex::LocationFile(dir / "victim.txt"), Vex::LocationMemory(VexTest::ToBytes("overwritten")));
+    Vex::PatchImpl& impl = static_cast<Vex::PatchImpl&>(*patch);
+    impl.entries[0].location = new Vex::LocationFile("inside.txt");
+    impl.entries[1].location = new Vex::LocationFile(c.second);
+    Vex::SavePatchStream(patch, Vex::LocationFile(dir / "outside.patch"), 0);
+
+    const ChildResult applied = Tool({"apply", dir / "outside.patch", dir / "game"});
+    EXPECT_EQ(applied.status, 1) << c.first;
+    EXPECT_NE(applied.err.find("names a file outside the folder"), std::string::npos) << c.first << applied.err;
+    EXPECT_EQ(ReadFile(dir / "victim.txt"), "keep me") << c.first;
+    EXPECT_EQ(ReadFile(dir / "game/inside.txt"), "old") << c.first;
+  }
 }
 
 TEST(VexPatch, AFileMissingFromTheOldReleaseIsCreated) {

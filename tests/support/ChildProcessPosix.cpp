@@ -1,9 +1,11 @@
 #include "support/ChildProcess.h"
+#include "support/ChildEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,14 +14,7 @@ extern char** environ;
 
 namespace VexTest {
 
-std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
-
-ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-  ChildResult result;
-  TempDir scratch;
-  const std::string inPath = scratch / "in", outPath = scratch / "out", errPath = scratch / "err";
-  WriteFile(inPath, options.input);
-
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::map<std::string, std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text(*entry);
@@ -32,8 +27,20 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     else
       environment.erase(change.first);
   }
-  std::vector<std::string> envText;
-  for (const auto& variable : environment) envText.push_back(variable.first + "=" + variable.second);
+  std::vector<std::string> text;
+  for (const auto& variable : environment) text.push_back(variable.first + "=" + variable.second);
+  return text;
+}
+
+std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
+
+ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  ChildResult result;
+  TempDir scratch;
+  const std::string inPath = scratch / "in", outPath = scratch / "out", errPath = scratch / "err";
+  WriteFile(inPath, options.input);
+
+  std::vector<std::string> envText = ChildEnvironment(options);
   std::vector<char*> envp, args;
   for (std::string& text : envText) envp.push_back(&text[0]);
   envp.push_back(nullptr);

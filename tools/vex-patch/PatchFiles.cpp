@@ -41,12 +41,20 @@ Serializer* OpenStream(const std::string& path, const Location& location, const 
   return loader;
 }
 
+// A patch's stream carries its digests after it; a diff's is the diff alone.
+void WriteStream(AutoPtr<Patch>& patch, const Location& location) { SavePatchStream(patch, location, 0); }
+void WriteStream(AutoPtr<Diff>& diff, const Location& location) { SaveObject(diff, location, 0); }
+void ReadAfter(AutoPtr<Patch>& patch, Serializer& loader) {
+  if (patch) Serialize(static_cast<PatchImpl&>(*patch).digests, loader);
+}
+void ReadAfter(AutoPtr<Diff>&, Serializer&) {}
+
 template <class T>
 bool SaveStream(AutoPtr<T>& object, const std::string& path, uint& size, std::string& error) {
   // The saver's buffer is written in one piece once the saver is gone; going
   // through memory lets the result of the file write be checked.
   LocationMemory memory;
-  SaveObject(object, memory, 0);
+  WriteStream(object, memory);
   size = memory.data.size;
   if (!LocationFile(path).Write(memory.data)) {
     error = path + ": cannot write the file";
@@ -99,27 +107,25 @@ bool LoadStream(const std::string& path, AutoPtr<T>& object, const char* what, s
   if (!loader) return false;
   Serialize(object, *loader);
   if (!loader->IsValid()) {
-    error = path + ": corrupt " + what + " file (it ends or breaks off inside the " + what + ")";
+    error = path + ": corrupt " + what + " file (it ends, breaks off or is damaged inside the " + what + ")";
     return false;
   }
   if (!object) {
     error = path + ": the stream holds no " + what;
     return false;
   }
+  ReadAfter(object, *loader);
   return true;
 }
 
 } // namespace
 
 bool LoadPatch(const std::string& path, AutoPtr<Patch>& patch, std::string& error) {
+  // An entry without its location or diff already made the loader invalid.
   if (!LoadStream(path, patch, "patch", error)) return false;
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
   for (std::size_t i = 0; i < impl.entries.size(); ++i) {
     const std::string entry = std::to_string(i + 1);
-    if (!impl.entries[i].location || !impl.entries[i].diff) {
-      error = path + ": corrupt patch file (entry " + entry + " has no location or no diff)";
-      return false;
-    }
     if (!static_cast<const DiffImpl&>(*impl.entries[i].diff).IsConsistent()) {
       error = path + ": corrupt patch file (the blocks of entry " + entry + " do not fit its sizes)";
       return false;

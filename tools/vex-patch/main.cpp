@@ -3,12 +3,14 @@
 //   vex-patch make OLD_DIR NEW_DIR FILE... -o PATCH
 //   vex-patch apply PATCH DIR
 //   vex-patch info PATCH
+//   vex-patch verify PATCH DIR
 //   vex-patch diff OLD NEW OUT
 //   vex-patch patch OLD DIFF OUT
 
 #include "PatchFiles.h"
 
 #include <Vex/Location.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
 
 #include <cstdio>
@@ -41,6 +43,7 @@ const char* const kMainHelp =
     "  make OLD_DIR NEW_DIR FILE... -o PATCH   the patch that turns each FILE of OLD_DIR into NEW_DIR's\n"
     "  apply PATCH DIR                          applies a patch to the files of DIR\n"
     "  info PATCH                               lists a patch's entries\n"
+    "  verify PATCH DIR                         tells, per file of DIR, whether it is old, new or neither\n"
     "  diff OLD NEW OUT                         the diff of one file\n"
     "  patch OLD DIFF OUT                       applies the diff of one file\n"
     "\n"
@@ -48,26 +51,42 @@ const char* const kMainHelp =
     "2 for a wrong command line.\n";
 
 const char* const kMakeHelp =
-    "Usage: vex-patch make OLD_DIR NEW_DIR FILE... -o PATCH\n"
+    "Usage: vex-patch make [--no-digests] OLD_DIR NEW_DIR FILE... -o PATCH\n"
     "\n"
     "Makes a patch with one entry per FILE, in the order given: the diff (block size 16) from\n"
     "OLD_DIR/FILE to NEW_DIR/FILE. Each entry names its file by the relative name FILE, which\n"
     "the updater resolves in the installation folder. A FILE missing from OLD_DIR is one the\n"
     "patch creates; every FILE must exist in NEW_DIR. PATCH is a serializer stream of version 0\n"
-    "holding the patch, as the updater embeds it.\n";
+    "holding the patch, as the updater embeds it, followed by the length and digest (XXH3-128)\n"
+    "of each file's old and new bytes. Applying checks every file against them: a file that is\n"
+    "already new is left alone, one that is neither old nor new is refused. --no-digests leaves\n"
+    "them out (the patch then applies without those checks).\n";
 
 const char* const kApplyHelp =
     "Usage: vex-patch apply PATCH DIR\n"
     "\n"
     "Applies PATCH to the files of DIR, entry by entry, as the updater does. When an entry fails\n"
     "(a missing file, a file of another length), every file already changed is written back and\n"
-    "the exit status is 1.\n";
+    "the exit status is 1. With digests in the patch, a file that already holds its new bytes is\n"
+    "left as it is, a file that is neither old nor new fails its entry, and every rebuilt file is\n"
+    "checked before it replaces the old one, so that a run interrupted at any moment can simply\n"
+    "be run again. Entries whose path is absolute or leaves DIR are refused before anything is\n"
+    "written.\n";
 
 const char* const kInfoHelp =
     "Usage: vex-patch info PATCH\n"
     "\n"
     "Lists the entries of PATCH: each file's path, its diff's blocks, the bytes copied from the\n"
-    "old file and the bytes carried in the patch, and the old and new sizes.\n";
+    "old file and the bytes carried in the patch, and the old and new sizes; and whether the patch\n"
+    "carries digests (present, absent or damaged) with each file's old and new digest.\n";
+
+const char* const kVerifyHelp =
+    "Usage: vex-patch verify PATCH DIR\n"
+    "\n"
+    "Compares each file of DIR named by PATCH with the lengths and digests the patch carries and\n"
+    "prints whether it holds the old bytes, the new bytes or neither (a missing file counts as\n"
+    "empty). Nothing is written. Exit status 0 when every file is old or new, 1 when one is\n"
+    "neither or the patch carries no digests.\n";
 
 const char* const kDiffHelp =
     "Usage: vex-patch diff [--block-size N] OLD NEW OUT\n"
@@ -129,14 +148,36 @@ void PrintSummary(const DiffSummary& s) {
               static_cast<unsigned long long>(s.literalBytes));
 }
 
+// Every entry's path, each one checked to stay inside the folder the patch is
+// applied to; false with the message when one does not.
+bool EntryPaths(const std::string& patchPath, const PatchImpl& impl, std::vector<std::string>& paths,
+                std::string& error) {
+  for (const PatchEntry& entry : impl.entries) {
+    std::string path;
+    if (!EntryPath(entry, path)) {
+      error = patchPath + ": an entry does not name a file: " + entry.location->ToString();
+      return false;
+    }
+    if (!IsInsideFolder(path)) {
+      error = patchPath + ": the entry " + path + " names a file outside the folder";
+      return false;
+    }
+    paths.push_back(path);
+  }
+  return true;
+}
+
 int Make(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return Help(kMakeHelp);
   std::vector<std::string> positional;
   std::string output;
+  bool digests = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" || args[i] == "--output") {
       if (i + 1 == args.size()) return Usage("-o needs the patch file's name", kMakeHelp);
       output = args[++i];
+    } else if (args[i] == "--no-digests") {
+      digests = false;
     } else {
       positional.push_back(args[i]);
     }
@@ -177,6 +218,7 @@ int Make(const std::vector<std::string>& args) {
     patch->Add(LocationFile(name), LocationFile((fs::path(newRoot) / name).string()));
   }
   if (!previous.empty()) fs::current_path(previous, error);
+  if (!digests) static_cast<PatchImpl&>(*patch).digests = PatchDigests();
 
   uint size = 0;
   std::string message;
@@ -197,11 +239,8 @@ int Apply(const std::vector<std::string>& args) {
   if (!LoadPatch(patchPath, patch, error)) return Fail(error);
   // Every entry must name a file inside DIR.
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
-  for (const PatchEntry& entry : impl.entries) {
-    std::string path;
-    if (!EntryPath(entry, path)) return Fail(patchPath + ": an entry does not name a file: " + entry.location->ToString());
-    if (!IsInsideFolder(path)) return Fail(patchPath + ": the entry " + path + " names a file outside the folder");
-  }
+  std::vector<std::string> paths;
+  if (!EntryPaths(patchPath, impl, paths, error)) return Fail(error);
   if (!IsFolder(dir)) return Fail(dir + ": no such folder");
   std::error_code code;
   fs::current_path(dir, code);
@@ -225,6 +264,11 @@ int Info(const std::vector<std::string>& args) {
   const auto fileSize = fs::file_size(args[0], code);
   std::printf("%s: patch stream version 0, %zu entries, %llu bytes\n", args[0].c_str(), impl.entries.size(),
               static_cast<unsigned long long>(code ? 0 : fileSize));
+  const bool digests = impl.HasUsableDigests();
+  if (impl.digests.IsPresent() && !digests)
+    std::printf("Digests: present, but they do not match the entries (ignored)\n");
+  else
+    std::printf("Digests: %s\n", impl.digests.StatusText().c_str());
   DiffSummary total;
   for (std::size_t i = 0; i < impl.entries.size(); ++i) {
     const PatchEntry& entry = impl.entries[i];
@@ -233,12 +277,48 @@ int Info(const std::vector<std::string>& args) {
     std::printf("  [%zu] %s\n", i + 1, path.c_str());
     const DiffSummary s = Summarize(*entry.diff);
     PrintSummary(s);
+    if (digests) {
+      const EntryDigests& d = impl.digests.entries[i];
+      std::printf("    old digest %s, new digest %s\n", d.oldBytes.digest.ToString().c_str(),
+                  d.newBytes.digest.ToString().c_str());
+    }
     total.copiedBytes += s.copiedBytes;
     total.literalBytes += s.literalBytes;
   }
   std::printf("Total: copied %llu bytes, literal %llu bytes\n", static_cast<unsigned long long>(total.copiedBytes),
               static_cast<unsigned long long>(total.literalBytes));
   return 0;
+}
+
+int Verify(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return Help(kVerifyHelp);
+  if (args.size() != 2) return Usage("verify needs PATCH and DIR", kVerifyHelp);
+  const std::string patchPath = args[0], dir = args[1];
+  AutoPtr<Patch> patch;
+  std::string error;
+  if (!LoadPatch(patchPath, patch, error)) return Fail(error);
+  const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
+  if (!impl.HasUsableDigests())
+    return Fail(patchPath + ": the patch carries no usable digests (" + impl.digests.StatusText() +
+                "), so its files cannot be verified");
+  std::vector<std::string> paths;
+  if (!EntryPaths(patchPath, impl, paths, error)) return Fail(error);
+  if (!IsFolder(dir)) return Fail(dir + ": no such folder");
+
+  std::size_t counts[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string file = (fs::path(dir) / paths[i]).string();
+    Array<uchar> bytes;
+    std::error_code code;
+    if (fs::exists(file, code) && !ReadFile(file, bytes, error)) return Fail(error);
+    const EntryDigests& d = impl.digests.entries[i];
+    const int state = d.newBytes.Matches(bytes) ? 1 : d.oldBytes.Matches(bytes) ? 0 : 2;
+    static const char* const kStates[] = {"old", "new", "neither"};
+    ++counts[state];
+    std::printf("  [%zu] %s: %s\n", i + 1, paths[i].c_str(), kStates[state]);
+  }
+  std::printf("%zu old, %zu new, %zu neither\n", counts[0], counts[1], counts[2]);
+  return counts[2] ? kFailure : 0;
 }
 
 int DiffFiles(const std::vector<std::string>& args) {
@@ -302,6 +382,7 @@ int Run(int argc, char** argv) {
   if (command == "make") return Make(args);
   if (command == "apply") return Apply(args);
   if (command == "info") return Info(args);
+  if (command == "verify") return Verify(args);
   if (command == "diff") return DiffFiles(args);
   if (command == "patch") return PatchFile(args);
   return Usage("unknown command " + command, kMainHelp);

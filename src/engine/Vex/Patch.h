@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Vex/AutoPtr.h>
+
 namespace Vex {
 
 class Location;
@@ -29,7 +31,17 @@ Patch* CreatePatch();
 
 // The patch's entries: the count, then each entry's location and diff through
 // the pointer form. A patch has a single implementation, so no class id.
+// A loaded entry without a location or a diff makes the loader invalid.
 void Serialize(Patch& patch, Serializer& serializer);
 Patch* CreateNew(Patch*, Serializer& serializer);
+
+// The stream of a patch as vex-patch writes it and the updater embeds it:
+// the 4-byte version, the patch through the pointer form, then its digests
+// (PatchDigests.h), which a reader that knows only patches never reads.
+// Loading works as LoadObject for the patch and then reads the digests when
+// they follow; their absence or damage never makes it fail (the patch then
+// applies without checks).
+bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, int minimumVersion);
+void SavePatchStream(AutoPtr<Patch>& patch, const Location& location, int version);
 
 } // namespace Vex

@@ -6,6 +6,7 @@
 #include <Vex/Diff.h>
 #include <Vex/Location.h>
 #include <Vex/Patch.h>
+#include <Vex/PatchDigests.h>
 
 #include <vector>
 
@@ -25,9 +26,18 @@ public:
   bool Apply() override;
 
   std::vector<PatchEntry> entries;
+  // The lengths and digests of each entry's old and new bytes, stored after
+  // the patch in its stream (LoadPatchStream, SavePatchStream). Add records
+  // them; Apply checks every file against them when they are present and
+  // agree with the entries, and applies as without them otherwise.
+  PatchDigests digests;
+
+  // Present, one per entry, and of the lengths each diff was made for.
+  bool HasUsableDigests() const;
 
 private:
-  static bool ApplyEntry(PatchEntry& entry);
+  enum EntryResult { kFailed, kWritten, kAlreadyNew };
+  static EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks);
 };
 
 } // namespace Vex

@@ -230,11 +230,15 @@ void Serialize(std::string& value, Serializer& serializer) {
     return;
   }
   // Past the end the string comes back as blanks and the loader invalid. A
-  // corrupt length beyond the 3-byte compact form allocates nothing and gives "".
+  // corrupt length beyond the 3-byte compact form allocates nothing and gives
+  // "", and so does every string past the end once the loader is invalid:
+  // the reads that fail do not advance, so a corrupt sequence of strings
+  // could otherwise turn each of its few remaining bytes into a blank string.
   const uint count = static_cast<uint>(length);
   if (count > serializer.GetBytesLeft()) {
+    const bool firstFailure = serializer.IsValid();
     serializer.Invalidate();
-    if (count > kMaximumBlankString) {
+    if (count > kMaximumBlankString || !firstFailure) {
       value.clear();
       return;
     }

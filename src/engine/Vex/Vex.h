@@ -24,6 +24,7 @@
 #include <Vex/Module.h>
 #include <Vex/ModuleManager.h>
 #include <Vex/Noise.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/OS.h>
 #include <Vex/Patch.h>
 #include <Vex/Plane.h>

@@ -1,0 +1,234 @@
+// Interrupted updates: `vex-patch apply` and the updater killed (SIGKILL) at
+// random moments, as a power failure or a killed process would stop them.
+// After every kill each target file holds exactly its old or its new bytes,
+// and a later run finishes the update.
+
+#include "Sandbox.h"
+
+#include "support/ChildProcess.h"
+#include "support/KillableChild.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+// KillableChild has a POSIX implementation only; a Windows build (under Wine)
+// needs one of its own (CreateProcess, TerminateProcess) before these tests
+// can run there, so they are left out of it.
+#if !defined(_WIN32)
+
+using namespace VexTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(VEX_PROGRAM_VEX_PATCH)
+const char* const kPatchTool = VEX_PROGRAM_VEX_PATCH;
+#else
+const char* const kPatchTool = "";
+#endif
+
+#define VEX_RESUME_REQUIRE()                                    \
+  do {                                                          \
+    if (!*kPatchTool) GTEST_SKIP() << "vex-patch is not built"; \
+  } while (0)
+
+// A release of a few megabytes per file: bytes that depend on a seed.
+std::string Noise(std::mt19937& random, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; i += 4) {
+    const unsigned value = static_cast<unsigned>(random());
+    for (std::size_t b = 0; b < 4 && i + b < size; ++b) bytes[i + b] = static_cast<char>(value >> (8 * b));
+  }
+  return bytes;
+}
+
+// The new version: scattered rewrites, and (when grow) a tail added.
+std::string Edited(const std::string& old, std::mt19937& random, bool grow) {
+  std::string edited = old;
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t at = random() % (edited.size() - 4096);
+    const std::string fresh = Noise(random, 1 + random() % 2048);
+    edited.replace(at, fresh.size(), fresh);
+  }
+  if (grow) edited += Noise(random, 100000);
+  return edited;
+}
+
+struct Release {
+  std::vector<std::string> names;
+  std::map<std::string, std::string> oldBytes, newBytes;
+};
+
+Release LargeRelease() {
+  std::mt19937 random(20261221);
+  Release release;
+  const std::pair<const char*, std::size_t> files[] = {
+      {"Veldra.exe", 3u << 20}, {"VeldraGame.exe", 8u << 20}, {"VeldraCore.dll", 5u << 20}, {"resources.bin", 12u << 20}};
+  bool grow = false;
+  for (const auto& file : files) {
+    release.names.push_back(file.first);
+    release.oldBytes[file.first] = Noise(random, file.second);
+    release.newBytes[file.first] = Edited(release.oldBytes[file.first], random, grow);
+    grow = !grow;
+  }
+  return release;
+}
+
+void WriteRelease(const Release& release, const std::map<std::string, std::string>& bytes, const std::string& dir) {
+  fs::create_directories(dir);
+  for (const std::string& name : release.names) WriteFile(dir + "/" + name, bytes.at(name));
+}
+
+// "old", "new" or "neither" for each file of the folder.
+std::map<std::string, std::string> States(const Release& release, const std::string& dir) {
+  std::map<std::string, std::string> states;
+  for (const std::string& name : release.names) {
+    const std::string bytes = ReadFile(dir + "/" + name);
+    states[name] = bytes == release.newBytes.at(name) ? "new" : bytes == release.oldBytes.at(name) ? "old" : "neither";
+  }
+  return states;
+}
+
+bool AllAre(const std::map<std::string, std::string>& states, const std::string& state) {
+  for (const auto& entry : states)
+    if (entry.second != state) return false;
+  return true;
+}
+
+std::string Describe(const std::map<std::string, std::string>& states) {
+  std::string text;
+  for (const auto& entry : states) text += entry.first + "=" + entry.second + " ";
+  return text;
+}
+
+// Runs the program, kills it after the delay unless it ended first; true
+// when it was killed.
+bool RunAndKill(const std::vector<std::string>& argv, const ChildOptions& options, std::chrono::microseconds delay) {
+  KillableChild child(argv, options);
+  EXPECT_TRUE(child.Started());
+  std::this_thread::sleep_for(delay);
+  child.Kill();
+  const ChildResult result = child.Wait();
+  return result.signal != 0;
+}
+
+bool NoneIsNeither(const std::map<std::string, std::string>& states) {
+  for (const auto& entry : states)
+    if (entry.second == "neither") return false;
+  return true;
+}
+
+struct KillLoop {
+  std::vector<std::string> argv;
+  ChildOptions options;
+  std::function<void()> reset;                      // back to the old release
+  std::function<std::map<std::string, std::string>()> states;
+  std::function<void(const std::string& when)> alsoCheck;  // after every kill
+  int kills = 40;
+};
+
+// Runs the program and kills it at random moments within the time one whole
+// run takes, checks every file after each kill, and goes back to the old
+// release whenever a run got through. Keeps killing (up to three times as
+// long) until some kills have left the folder half updated.
+void KillAtRandomMoments(const KillLoop& loop) {
+  loop.reset();
+  const auto start = std::chrono::steady_clock::now();
+  const ChildResult whole = RunChild(loop.argv, loop.options);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
+  ASSERT_TRUE(AllAre(loop.states(), "new"));
+
+  std::mt19937 random(1221);
+  std::uniform_int_distribution<long long> moment(0, took.count() * 6 / 5);
+  loop.reset();
+  int killed = 0, partial = 0;
+  for (int i = 0; i < 3 * loop.kills && (i < loop.kills || partial < 3); ++i) {
+    if (RunAndKill(loop.argv, loop.options, std::chrono::microseconds(moment(random)))) ++killed;
+    const std::map<std::string, std::string> states = loop.states();
+    const std::string when = "after kill " + std::to_string(i) + ": " + Describe(states);
+    ASSERT_TRUE(NoneIsNeither(states)) << when;
+    if (loop.alsoCheck) loop.alsoCheck(when);
+    if (!AllAre(states, "old") && !AllAre(states, "new")) ++partial;
+    if (AllAre(states, "new")) loop.reset();
+  }
+  EXPECT_GT(killed, 0);
+  EXPECT_GT(partial, 0) << "no kill left a half-updated folder (a whole run takes " << took.count() << " us)";
+}
+
+TEST(Resume, VexPatchApplyKilledAtAnyMomentLeavesOldOrNewFilesAndFinishesLater) {
+  VEX_RESUME_REQUIRE();
+  TempDir root;
+  const Release release = LargeRelease();
+  WriteRelease(release, release.oldBytes, root / "1.0");
+  WriteRelease(release, release.newBytes, root / "1.1");
+  std::vector<std::string> make = {kPatchTool, "make", root / "1.0", root / "1.1"};
+  make.insert(make.end(), release.names.begin(), release.names.end());
+  make.insert(make.end(), {"-o", root / "release.patch"});
+  const ChildResult made = RunChild(make);
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  const std::string dir = root / "installed";
+  KillLoop loop;
+  loop.argv = {kPatchTool, "apply", root / "release.patch", dir};
+  loop.reset = [&] { WriteRelease(release, release.oldBytes, dir); };
+  loop.states = [&] { return States(release, dir); };
+  KillAtRandomMoments(loop);
+
+  // Whatever the last kill left, one run finishes the update.
+  const ChildResult final = RunChild(loop.argv);
+  EXPECT_EQ(final.status, 0) << final.out << final.err;
+  EXPECT_TRUE(AllAre(States(release, dir), "new")) << Describe(States(release, dir));
+}
+
+TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpdate) {
+  VEX_RESUME_REQUIRE();
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Release release;
+  release.names = SampleFiles();
+  for (const std::string& name : release.names) {
+    release.oldBytes[name] = sandbox.ReleaseFile("1.0", name);
+    release.newBytes[name] = sandbox.ReleaseFile("1.1", name);
+  }
+  KillLoop loop;
+  loop.argv = {UpdaterPath()};
+  loop.options = sandbox.Options();
+  loop.reset = [&] {
+    sandbox.InstallRelease("1.0");
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    sandbox.SetValue("Path", sandbox.Install());
+  };
+  loop.states = [&] { return States(release, sandbox.Install()); };
+  // The new version is recorded only once every file is new.
+  loop.alsoCheck = [&](const std::string& when) {
+    if (sandbox.Value("Version") == std::string("1.1.0")) {
+      EXPECT_TRUE(AllAre(loop.states(), "new")) << when;
+    }
+  };
+  KillAtRandomMoments(loop);
+
+  if (sandbox.Value("Version") == std::string("1.1.0")) {
+    // The last kill came after the end of a whole run.
+    EXPECT_TRUE(AllAre(loop.states(), "new"));
+    return;
+  }
+  const ChildResult final = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(final.status, 0) << final.out << final.err;
+  EXPECT_EQ(final.err, "Success: Patch Successful\n");
+  EXPECT_TRUE(AllAre(loop.states(), "new")) << Describe(loop.states());
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+}
+
+} // namespace
+
+#endif
