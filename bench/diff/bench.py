@@ -300,7 +300,7 @@ def main():
             results[(kind, mib, tool)] = (made, applied, ok, content, file_size)
             log("%-9s %-9s %4d MiB: diff %s %s, patch %s %s, content %s, %s" % (
                 tool, kind, mib, fmt_time(made), fmt_peak(made), fmt_time(applied), fmt_peak(applied), content,
-                "equal" if ok else "NOT EQUAL"))
+                "-" if ok is None else "equal" if ok else "NOT EQUAL"))
             for path in (out, rebuilt):
                 if os.path.exists(path):
                     os.remove(path)

@@ -4,6 +4,7 @@
 //   fuzz_make_seeds OUTDIR
 
 #include <Vex/Archive.h>
+#include <Vex/Density.h>
 #include <Vex/Diff.h>
 #include <Vex/AutoPtr.h>
 #include <Vex/Location.h>
@@ -256,6 +257,24 @@ void PatchSeeds() {
   }
 }
 
+// Density trees as the engine stores them: shapes, combinators, a shared node.
+void DensitySeeds() {
+  const std::string target = "density_stream";
+  Reference<Density> sphere = DensitySphere(V3(0, 0, 0), 1);
+  Reference<Density> box = DensityBox(V3(1, 0, 0), V3(0.5f, 0.5f, 0.5f), 0.1f);
+  const std::pair<const char*, Reference<Density>> trees[] = {
+      {"sphere", sphere},
+      {"union", sphere->Union(box, 0.2f)},
+      {"shared", sphere->Subtract(sphere->Translate(V3(0.5f, 0, 0)), 0)},
+      {"repeat", DensityBox(V3(0, 0, 0), V3(1, 1, 1), 0)->Repeat(V3(2, 2, 2), V3(1, 1, 1))},
+      {"polyhedron", DensityPolyhedron({PlaneT<float>(V3(0, 1, 0), 1)}, 0)},
+  };
+  for (const auto& tree : trees) {
+    Reference<Density> root = tree.second;
+    Put(target, tree.first, Stream(0, [&](Serializer& s) { Serialize(root, s); }));
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -271,5 +290,6 @@ int main(int argc, char** argv) {
   DigestSeeds();
   DiffSeeds();
   PatchSeeds();
+  DensitySeeds();
   return 0;
 }

@@ -11,9 +11,11 @@
 #include <Vex/Basis.h>
 #include <Vex/ClassRegistry.h>
 #include <Vex/Color.h>
+#include <Vex/Density.h>
 #include <Vex/Diff.h>
 #include <Vex/DiffImpl.h>
 #include <Vex/DistanceNoise3D.h>
+#include <Vex/Geometry.h>
 #include <Vex/Hash.h>
 #include <Vex/LCG.h>
 #include <Vex/Location.h>
@@ -21,12 +23,14 @@
 #include <Vex/LockableVector.h>
 #include <Vex/Math.h>
 #include <Vex/Matrix.h>
+#include <Vex/Mesh.h>
+#include <Vex/MeshRenderer.h>
 #include <Vex/Module.h>
 #include <Vex/ModuleManager.h>
 #include <Vex/Noise.h>
-#include <Vex/PatchDigests.h>
 #include <Vex/OS.h>
 #include <Vex/Patch.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/Plane.h>
 #include <Vex/Pointer.h>
 #include <Vex/Profiler.h>
@@ -41,4 +45,5 @@
 #include <Vex/Timer.h>
 #include <Vex/Types.h>
 #include <Vex/Vector.h>
+#include <Vex/Vertex.h>
 #include <Vex/VoronoiNoise3D.h>

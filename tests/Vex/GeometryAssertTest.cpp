@@ -1,0 +1,75 @@
+#include "support/AssertReport.h"
+#include "support/ChildProcess.h"
+#include "support/UserData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+using namespace VexTest;
+
+namespace {
+
+struct InvariantCase {
+  const char* action;
+  const char* file;
+  const char* line;
+  const char* statement;
+};
+
+// Runs each case in a child of its own and reads the report it leaves.
+template <std::size_t N>
+void ExpectReports(const InvariantCase (&cases)[N]) {
+  for (const InvariantCase& c : cases) {
+    SandboxHome home;
+    ChildResult run = RunChild({HelperPath("geometry_probe"), c.action}, home.Options());
+    EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
+    EXPECT_EQ(LastAssertReport(home), AssertReport(c.file, c.line, c.statement)) << c.action;
+  }
+}
+
+TEST(GeometryInvariants, MeshesReportTheirSourceAndStatement) {
+  const InvariantCase cases[] = {
+      {"texture-spherical", "src/engine/Vex/Mesh", "163", "\"\" == \"MapType::Spherical not implemented\""},
+      {"texture-cylindrical", "src/engine/Vex/Mesh", "165", "\"\" == \"MapType::CylindricalY not implemented\""},
+      {"intersect-degenerate-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},
+  };
+  ExpectReports(cases);
+}
+
+TEST(GeometryInvariants, DensityKindsWithoutACpuFormStopTheProgram) {
+  const InvariantCase cases[] = {
+      {"evaluate-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
+      {"evaluate-fractal-worley", "src/engine/Vex/Density", "44", "!\"Cannot evaluate fractal worley noise.\""},
+      {"evaluate-mirror-radial", "src/engine/Vex/Density", "46", "!\"MirrorRadial not yet implemented\""},
+      {"evaluate-wedge", "src/engine/Vex/Density", "48", "!\"Wedge eval not implemented.\""},
+      {"bound-wedge", "src/engine/Vex/Density", "50", "!\"Wedge bound not implemented.\""},
+      {"evaluate-expand-radial", "src/engine/Vex/Density", "52", "!\"DensityExpandRadialImpl\""},
+      {"evaluate-pinch-axis", "src/engine/Vex/Density", "54", "!\"Cannot evaluate pinch axis.\""},
+      {"gradient-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
+      {"union-with-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
+  };
+  ExpectReports(cases);
+}
+
+TEST(GeometryInvariants, BrokenDensityArgumentsStopTheProgram) {
+  const InvariantCase cases[] = {
+      {"polyhedron-empty", "src/engine/Vex/Density", "56", "!planes.empty()"},
+      {"polyhedron-empty-print", "src/engine/Vex/Density", "56", "!planes.empty()"},
+      {"capsule-zero-length", "src/engine/Vex/V3", "265", "l > 1e-8"},
+      {"cylinder-zero-axis", "src/engine/Vex/V3", "265", "l > 1e-8"},
+      {"mirror-zero-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},
+      {"null-child", "src/engine/Vex/Reference", "89", "!\"Attempt to access null reference\""},
+  };
+  ExpectReports(cases);
+}
+
+TEST(GeometryInvariants, MappingAMeshWithoutVerticesDoesNotFail) {
+  SandboxHome home;
+  ChildResult run = RunChild({HelperPath("geometry_probe"), "texture-spherical-empty"}, home.Options());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ok\n");
+}
+
+} // namespace
