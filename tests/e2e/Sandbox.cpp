@@ -45,51 +45,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-Sandbox::Sandbox() : registry(root / "registry") { fs::create_directories(KeyFolder()); }
-
-// The registry's layout on this platform: a folder per key component, a file
-// per value holding the text and its terminating zero.
-std::string Sandbox::KeyFolder() const { return registry + "/SOFTWARE/Halvane/Veldra Prototype"; }
-
 void Sandbox::InstallRelease(const std::string& version) const {
   fs::create_directories(Install());
   for (const std::string& name : SampleFiles())
     fs::copy_file(SampleRelease(version) + "/" + name, Install() + "/" + name, fs::copy_options::overwrite_existing);
 }
 
-void Sandbox::SetValue(const std::string& name, const std::optional<std::string>& value) const {
-  const std::string path = KeyFolder() + "/" + name;
-  std::error_code error;
-  if (!value) {
-    fs::remove(path, error);
-    return;
-  }
-  fs::create_directories(KeyFolder(), error);
-  WriteFile(path, *value + std::string(1, '\0'));
-}
-
-std::optional<std::string> Sandbox::Value(const std::string& name) const {
-  const std::string path = KeyFolder() + "/" + name;
-  if (!FileExists(path)) return std::nullopt;
-  std::string text = ReadFile(path);
-  const std::size_t end = text.find('\0');
-  if (end != std::string::npos) text.resize(end);
-  return text;
-}
-
-void Sandbox::RemoveKey() const {
-  std::error_code error;
-  fs::remove_all(registry + "/SOFTWARE", error);
-}
-
-void Sandbox::MoveRegistry(const std::string& folder) {
-  registry = folder;
-  fs::create_directories(KeyFolder());
-}
-
 ChildOptions Sandbox::Options(const std::string& workingDir) const {
-  ChildOptions options = home.Options();
-  options.environment["VEX_REGISTRY_ROOT"] = registry;
+  ChildOptions options = HomeAndRegistry();
   options.workingDir = workingDir.empty() ? Root() : workingDir;
   return options;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 // A sandbox installation of the sample game for end-to-end runs: a folder
-// with release 1.0, a private registry holding the installer's values, and a
-// private home for the log. Nothing outside the sandbox is touched.
+// with release 1.0, the installer's registry values, and a private home for
+// the log. Nothing outside the sandbox is touched.
+//
+// The registry is the platform's own (SandboxPosix.cpp, SandboxWin32.cpp):
+// on POSIX systems a private folder tree for each sandbox; on Windows the
+// machine-wide key itself, which every sandbox shares, so the build runs the
+// tests that use one a single one at a time (see CMakeLists.txt).
 
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -20,8 +25,7 @@ namespace VexTest {
 #define VEX_E2E_AVAILABLE 0
 #endif
 
-// Skips the test in a build without the updater or without a sandbox
-// registry (the Windows build, see CMakeLists.txt).
+// Skips the test in a build without the updater.
 #define VEX_E2E_REQUIRE()                                                   \
   do {                                                                      \
     if (!VEX_E2E_AVAILABLE) GTEST_SKIP() << "the updater is not built here"; \
@@ -40,21 +44,25 @@ std::vector<std::string> Lines(const std::string& text);
 
 class Sandbox {
 public:
-  Sandbox();
+  Sandbox();  // an empty key, as the game's installer leaves it
+  ~Sandbox(); // removes the key with its values
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
 
   const std::string& Root() const { return root.Path(); }
-  std::string Install() const { return root / "Veldra"; }
-  std::string Registry() const { return registry; }
-  std::string KeyFolder() const;
+  // The installation folder, in the form the installer records as `Path`.
+  std::string Install() const;
 
-  // Copies release 1.0 into Install().
+  // Copies a release (1.0 by default) into Install().
   void InstallRelease(const std::string& version = "1.0") const;
   // Registry values; nullopt removes the value.
   void SetValue(const std::string& name, const std::optional<std::string>& value) const;
   std::optional<std::string> Value(const std::string& name) const;
   void RemoveKey() const;
-  // Puts the registry elsewhere (created, with the key folder).
-  void MoveRegistry(const std::string& folder);
+  // From now on the key's values can be read but none can be written; and
+  // again written (the values stay as they are).
+  void DenyWrites();
+  void AllowWrites();
 
   // Runs a program with the sandbox's registry and home, from workingDir
   // (the sandbox folder by default).
@@ -70,9 +78,11 @@ public:
   }
 
 private:
+  ChildOptions HomeAndRegistry() const; // the child's home and the platform's registry settings
+
   TempDir root;
   SandboxHome home;
-  std::string registry;
+  std::string registry; // POSIX: the registry's folder
 };
 
 } // namespace VexTest

@@ -209,21 +209,11 @@ TEST(Updater, AnImageThatDoesNotLoadIsRefusedBeforePatching) {
 
 TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   VEX_E2E_REQUIRE();
-  // A registry whose key folder is so deep that a value can be read but no
-  // new value written beside it: the longest path the system takes is 4095
-  // bytes, and a value is replaced through a temporary name 7 bytes longer
-  // than "Version".
   Sandbox sandbox;
   sandbox.InstallRelease();
-  const std::string suffix = "/SOFTWARE/Halvane/Veldra Prototype";
-  std::string deep = sandbox.Root() + "/r";
-  const std::size_t keyLength = 4085; // + "/Version" = 4093, + "/.value-XXXXXX" = 4099
-  while (keyLength - suffix.size() - deep.size() > 250) deep += "/" + std::string(200, 'd');
-  deep += "/" + std::string(keyLength - suffix.size() - deep.size() - 1, 'd');
-  ASSERT_EQ(deep.size() + suffix.size(), keyLength);
-  sandbox.MoveRegistry(deep);
   sandbox.SetValue("Version", std::string("1.0.0"));
   sandbox.SetValue("Path", sandbox.Install());
+  sandbox.DenyWrites();
   ASSERT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
 
   const ChildResult run = sandbox.Run(UpdaterPath());
@@ -236,13 +226,14 @@ TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   EXPECT_EQ(lines.back(), "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it");
 
   // Run again once the registry can be written: every file is found new and
-  // left as it is (a rewrite would give it another inode than its link),
+  // left as it is (a rewrite would give it another inode than its link,
+  // which keeps the extension: Windows tells programs by it in a file's mode),
   // and the version is recorded.
-  sandbox.MoveRegistry(sandbox.Root() + "/registry-writable");
+  sandbox.AllowWrites();
   sandbox.SetValue("Version", std::string("1.0.0"));
   sandbox.SetValue("Path", sandbox.Install());
   for (const std::string& name : SampleFiles())
-    fs::create_hard_link(sandbox.Install() + "/" + name, sandbox.Root() + "/" + name + ".link");
+    fs::create_hard_link(sandbox.Install() + "/" + name, sandbox.Root() + "/link-" + name);
   const ChildResult again = sandbox.Run(UpdaterPath());
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(again.err, "Success: Patch Successful\n");
@@ -250,7 +241,7 @@ TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   for (const std::string& name : SampleFiles()) expected.push_back("[File: " + name + "] is already up to date");
   EXPECT_EQ(sandbox.LogLines(), expected);
   for (const std::string& name : SampleFiles())
-    EXPECT_TRUE(fs::equivalent(sandbox.Install() + "/" + name, sandbox.Root() + "/" + name + ".link"))
+    EXPECT_TRUE(fs::equivalent(sandbox.Install() + "/" + name, sandbox.Root() + "/link-" + name))
         << name << " was rewritten";
   ExpectRelease(sandbox, "1.1");
   EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
