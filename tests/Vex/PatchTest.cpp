@@ -381,7 +381,7 @@ TEST_F(PatchFixture, WithDigestsApplyingTwiceSucceedsAndWritesNothing) {
   // Marks the files so that a rewrite would show: same bytes, other inode.
   std::vector<std::filesystem::path> links;
   for (const std::string& name : names) {
-    links.push_back(Path(name + ".link"));
+    links.push_back(Path("link-" + name));  // keeps the extension, which Windows reads
     std::filesystem::create_hard_link(Path(name), links.back());
   }
 
