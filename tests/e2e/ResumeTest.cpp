@@ -1,5 +1,6 @@
-// Interrupted updates: `vex-patch apply` and the updater killed (SIGKILL) at
-// random moments, as a power failure or a killed process would stop them.
+// Interrupted updates: `vex-patch apply` and the updater killed (SIGKILL, or
+// TerminateProcess on Windows) at random moments, as a power failure or a
+// killed process would stop them.
 // After every kill each target file holds exactly its old or its new bytes,
 // and a later run finishes the update.
 
@@ -20,11 +21,6 @@
 #include <thread>
 #include <vector>
 
-// KillableChild has a POSIX implementation only; a Windows build (under Wine)
-// needs one of its own (CreateProcess, TerminateProcess) before these tests
-// can run there, so they are left out of it.
-#if !defined(_WIN32)
-
 using namespace VexTest;
 namespace fs = std::filesystem;
 
@@ -34,6 +30,14 @@ namespace {
 const char* const kPatchTool = VEX_PROGRAM_VEX_PATCH;
 #else
 const char* const kPatchTool = "";
+#endif
+
+// Kills per test. Under Wine every start of a Windows program is slow, so a
+// Windows build kills fewer times.
+#if defined(_WIN32)
+const int kKills = 12;
+#else
+const int kKills = 40;
 #endif
 
 #define VEX_RESUME_REQUIRE()                                    \
@@ -133,7 +137,7 @@ struct KillLoop {
   std::function<void()> reset;                      // back to the old release
   std::function<std::map<std::string, std::string>()> states;
   std::function<void(const std::string& when)> alsoCheck;  // after every kill
-  int kills = 40;
+  int kills = kKills;
 };
 
 // Runs the program and kills it at random moments within the time one whole
@@ -230,5 +234,3 @@ TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpd
 }
 
 } // namespace
-
-#endif
