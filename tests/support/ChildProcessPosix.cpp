@@ -1,5 +1,5 @@
 #include "support/ChildProcess.h"
-#include "support/ChildEnvironment.h"
+#include "support/ChildStartPosix.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 extern char** environ;
 
 namespace VexTest {
+
+namespace {
 
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::map<std::string, std::string> environment;
@@ -32,14 +34,10 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   return text;
 }
 
-std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
+} // namespace
 
-ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-  ChildResult result;
-  TempDir scratch;
-  const std::string inPath = scratch / "in", outPath = scratch / "out", errPath = scratch / "err";
-  WriteFile(inPath, options.input);
-
+pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options, const std::string& inPath,
+                 const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> envText = ChildEnvironment(options);
   std::vector<char*> envp, args;
   for (std::string& text : envText) envp.push_back(&text[0]);
@@ -49,10 +47,6 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
   args.push_back(nullptr);
 
   const pid_t pid = ::fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork failed";
-    return result;
-  }
   if (pid == 0) {
     const int in = ::open(inPath.c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,6 +58,22 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) ::_exit(126);
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
+  }
+  return pid;
+}
+
+std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
+
+ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  ChildResult result;
+  TempDir scratch;
+  const std::string inPath = scratch / "in", outPath = scratch / "out", errPath = scratch / "err";
+  WriteFile(inPath, options.input);
+
+  const pid_t pid = StartChild(argv, options, inPath, outPath, errPath);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

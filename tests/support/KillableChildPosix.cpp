@@ -1,5 +1,5 @@
 #include "support/KillableChild.h"
-#include "support/ChildEnvironment.h"
+#include "support/ChildStartPosix.h"
 #include "support/TempDir.h"
 
 #include <csignal>
@@ -18,28 +18,7 @@ struct KillableChild::State {
 
 KillableChild::KillableChild(const std::vector<std::string>& argv, const ChildOptions& options)
     : state(new State()) {
-  std::vector<std::string> envText = ChildEnvironment(options);
-  std::vector<char*> envp, args;
-  for (std::string& text : envText) envp.push_back(&text[0]);
-  envp.push_back(nullptr);
-  std::vector<std::string> argvCopy = argv;
-  for (std::string& text : argvCopy) args.push_back(&text[0]);
-  args.push_back(nullptr);
-  const std::string outPath = state->scratch / "out", errPath = state->scratch / "err";
-
-  state->pid = ::fork();
-  if (state->pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) ::_exit(126);
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
+  state->pid = StartChild(argv, options, "/dev/null", state->scratch / "out", state->scratch / "err");
 }
 
 KillableChild::~KillableChild() {
