@@ -208,6 +208,24 @@ TEST(DiffIndex, SharedSlotsStillGiveTheLowestPosition) {
   }
 }
 
+// The table is sized for an estimate of the distinct windows; one sized for
+// far fewer has to grow while it is built, and must still hold every window.
+TEST(DiffIndex, ATableSizedForTooFewWindowsGrows) {
+  ByteVector source = RandomBytes(1200000, 26);
+  std::fill(source.begin() + 200000, source.begin() + 400000, 0);
+  const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
+  const ByteVector queries = Edited(ByteVector(source.begin(), source.begin() + 500000), 27, 200, 50);
+  for (uint threads : {1u, 3u}) {
+    for (Vex::uint64 sizedFor : {Vex::uint64(lowest.size() / 2), Vex::uint64(lowest.size() * 9 / 10)}) {
+      const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads, 32, sizedFor);
+      EXPECT_EQ(index.GetSlotCount(), lowest.size()) << threads << " threads, sized for " << sizedFor;
+      size_t found = 0;
+      EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << threads << " threads, sized for " << sizedFor;
+      EXPECT_GT(found, queries.size() / 2);
+    }
+  }
+}
+
 TEST(DiffApply, RefusesASourceOfAnotherLength) {
   const ByteVector bytes = RandomBytes(100, 31);
   const Array<uchar> source = Bytes(bytes);

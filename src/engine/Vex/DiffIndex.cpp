@@ -2,6 +2,7 @@
 #include <Vex/Platform/Platform.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,8 +35,8 @@ const uint kSlice = 1u << 16;          // positions one thread hashes per round
 const uint kPrefetchDistance = 16;
 const uint kRecentHashes = 1u << 13;
 
-// The slots hold at most three quarters of their capacity.
-uint64 SlotsFor(uint64 positions) { return positions + positions / 3 + 16; }
+// The slots hold at most five sixths of their capacity.
+uint64 SlotsFor(uint64 positions) { return positions + positions / 5 + 16; }
 
 // A reusable barrier for a fixed number of threads.
 class Barrier {
@@ -76,26 +77,82 @@ struct Batch {
 
 } // namespace
 
-DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint tagBits)
+DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint tagBits,
+                     uint64 distinctWindows)
     : source(source), positions(size > windowSize ? size - windowSize : 0), window(windowSize),
       tagMask(tagBits >= 32 ? 0xFFFFFFFFu : (1u << std::max(tagBits, 1u)) - 1), power(1), regions(1),
-      regionSlots(0), slots(nullptr), slotBytes(0), used(0) {
+      regionSlots(0), slotTarget(0), slots(nullptr), slotBytes(0), used(0) {
   if (positions == 0 || window == 0) {
     positions = 0;
     return;
   }
   for (uint i = 0; i < window; ++i) power *= kMultiplier;
-  const uint64 regionCount = std::max<uint64>(1, SlotsFor(positions) / kRegionSlots);
   if (threads == 0) threads = Platform::CountUsableProcessors();
   if (positions < kParallelPositions) threads = 1;
-  threads = static_cast<uint>(std::min<uint64>(threads, regionCount));
-  Allocate(static_cast<uint>(regionCount));
-  if (!Build(threads)) {
-    // Some region got far more than its share: only windows whose hashes
-    // collide outright do that. One region over the whole table always fits.
-    Allocate(1);
-    Build(1);
+  // The table is sized for the distinct windows (often far fewer than the
+  // positions), with a margin for the estimate's error; when it still turns
+  // out too small, a larger one is built.
+  const uint64 distinct = std::min(positions, distinctWindows ? distinctWindows : EstimateDistinct(threads));
+  slotTarget = std::min(SlotsFor(positions), SlotsFor(distinct + distinct / 16));
+  bool oneRegion = false;
+  for (;;) {
+    const uint64 regionCount = oneRegion ? 1 : std::max<uint64>(1, slotTarget / kRegionSlots);
+    const uint building = static_cast<uint>(std::min<uint64>(threads, regionCount));
+    Allocate(static_cast<uint>(regionCount));
+    if (Build(building)) break;
+    if (slotTarget < SlotsFor(positions)) {
+      slotTarget = std::min(SlotsFor(positions), slotTarget + slotTarget / 4);
+    } else {
+      // Some region got far more than its share: only windows whose hashes
+      // collide outright do that. One region over the whole table always fits.
+      oneRegion = true;
+    }
   }
+}
+
+// A HyperLogLog sketch of the windows' hashes: 2^14 registers, each the
+// longest run of leading zeros seen among the hashes that pick it, give the
+// number of distinct hashes within about one percent. The registers of the
+// threads merge by their maximum, so the estimate does not depend on the
+// number of threads.
+uint64 DiffIndex::EstimateDistinct(uint threads) const {
+  const uint kBits = 14, kRegisters = 1u << kBits;
+  std::vector<std::vector<uchar>> registers(threads, std::vector<uchar>(kRegisters, 0));
+  auto sketch = [&](uint self) {
+    const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
+    std::vector<uchar>& mine = registers[self];
+    const uchar* bytes = source + begin;
+    uint64 h = 0;
+    for (uint i = 0; i < window; ++i) h = h * kMultiplier + bytes[i];
+    for (uint64 j = 0; j < end - begin; ++j) {
+      const uint64 hash = Mix(h);
+      h = h * kMultiplier - bytes[j] * power + bytes[j + window];
+      const uint64 rest = hash << kBits;
+      const uchar rank = static_cast<uchar>(rest ? __builtin_clzll(rest) + 1 : 64 - kBits + 1);
+      uchar& slot = mine[hash >> (64 - kBits)];
+      if (rank > slot) slot = rank;
+    }
+  };
+  if (threads == 1) {
+    sketch(0);
+  } else {
+    std::vector<std::thread> workers;
+    for (uint t = 1; t < threads; ++t) workers.emplace_back(sketch, t);
+    sketch(0);
+    for (std::thread& worker : workers) worker.join();
+  }
+  double sum = 0;
+  uint zeros = 0;
+  for (uint k = 0; k < kRegisters; ++k) {
+    uchar top = 0;
+    for (uint t = 0; t < threads; ++t) top = std::max(top, registers[t][k]);
+    sum += std::ldexp(1.0, -static_cast<int>(top));
+    zeros += top == 0;
+  }
+  const double m = kRegisters;
+  double estimate = 0.7213 / (1 + 1.079 / m) * m * m / sum;
+  if (estimate <= 2.5 * m && zeros) estimate = m * std::log(m / zeros);  // small counts: linear counting
+  return static_cast<uint64>(estimate) + 1;
 }
 
 DiffIndex::~DiffIndex() { Platform::FreeLargeBlock(slots, slotBytes); }
@@ -104,7 +161,7 @@ void DiffIndex::Allocate(uint regionCount) {
   Platform::FreeLargeBlock(slots, slotBytes);
   slots = nullptr;
   regions = regionCount;
-  regionSlots = SlotsFor(positions) / regions + 1;
+  regionSlots = slotTarget / regions + 1;
   used = 0;
   const uint64 count = static_cast<uint64>(regions) * regionSlots;
   if (count > SIZE_MAX / sizeof(uint64)) throw std::bad_alloc();

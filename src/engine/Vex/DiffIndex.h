@@ -21,15 +21,19 @@ namespace Vex {
 // directly, so the answers depend only on the bytes, never on the hash or on
 // the number of threads that built the index.
 //
-// Memory: 8 bytes per slot, about 1.33 slots per indexed position. The source
-// must outlive the index.
+// Memory: 8 bytes per slot, about 1.4 slots per distinct window (an
+// executable has one distinct window for every 1.4 to 1.8 positions). The
+// source must outlive the index.
 class DiffIndex {
 public:
   static constexpr uint kNone = 0xFFFFFFFFu;
 
   // threads: 0 takes one per processor the process may run on. tagBits (1 to 32) narrows the
-  // tags so that tests can make slots shared by different windows common.
-  DiffIndex(const uchar* source, uint size, uint windowSize, uint threads = 0, uint tagBits = 32);
+  // tags so that tests can make slots shared by different windows common. distinctWindows: the
+  // number of distinct windows to size the table for first, 0 to estimate it from the source
+  // (tests give too few, so that the table has to grow).
+  DiffIndex(const uchar* source, uint size, uint windowSize, uint threads = 0, uint tagBits = 32,
+            uint64 distinctWindows = 0);
   ~DiffIndex();
   DiffIndex(const DiffIndex&) = delete;
   DiffIndex& operator=(const DiffIndex&) = delete;
@@ -56,6 +60,7 @@ public:
 private:
   void Allocate(uint regionCount);
   bool Build(uint threads);
+  uint64 EstimateDistinct(uint threads) const;
   uint64 Home(uint64 hash, uint& region) const;
   uint Tag(uint64 hash) const;
   uint Probe(uint64 hash) const;
@@ -68,6 +73,7 @@ private:
   uint64 power;      // multiplier^window, for the rolling step
   uint regions;      // the table is cut into equal regions, each probed on its own
   uint64 regionSlots;
+  uint64 slotTarget;  // slots in all
   uint64* slots;     // (tag << 32) | (position + 1); 0 is empty
   std::size_t slotBytes;
   uint64 used;
