@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <limits>
+#include <cstdint>
 #include <map>
-#include <set>
+#include <typeinfo>
+#include <vector>
 
 namespace Vex {
 
@@ -17,6 +19,85 @@ const int kMaximumObjectDepth = 256;
 // The longest string that a corrupt stream may still turn into blanks.
 const uint kMaximumBlankString = 65535;
 
+// Object addresses and their ids while saving: open addressing over a
+// power-of-two table kept at most half full (a patch has one object per
+// block, hundreds of thousands of them).
+class PointerIds {
+public:
+  PointerIds() : slots(16), count(0) {}
+
+  uint Find(const void* pointer) const {
+    for (std::size_t k = Home(pointer);; k = (k + 1) & (slots.size() - 1)) {
+      if (slots[k].pointer == pointer) return slots[k].id;
+      if (!slots[k].pointer) return 0;
+    }
+  }
+
+  void Insert(const void* pointer, uint id) {
+    if (2 * (count + 1) > slots.size()) {
+      std::vector<Slot> old(slots.size() * 2);
+      old.swap(slots);
+      count = 0;
+      for (const Slot& slot : old)
+        if (slot.pointer) Insert(slot.pointer, slot.id);
+    }
+    std::size_t k = Home(pointer);
+    while (slots[k].pointer && slots[k].pointer != pointer) k = (k + 1) & (slots.size() - 1);
+    if (!slots[k].pointer) ++count;
+    slots[k] = Slot{pointer, id};
+  }
+
+private:
+  struct Slot {
+    const void* pointer = nullptr;
+    uint id = 0;
+  };
+  std::size_t Home(const void* pointer) const {
+    const uint64 h = (static_cast<uint64>(reinterpret_cast<std::uintptr_t>(pointer)) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots.size() - 1);
+  }
+  std::vector<Slot> slots;
+  std::size_t count;
+};
+
+// What each id read so far stands for while loading. A saver numbers its
+// objects 2, 3, 4, ... in the order they appear, so those sit in a vector;
+// any other id (only a corrupt stream has them) goes to a map.
+class LoadedIds {
+public:
+  struct Record {
+    void* object = nullptr;
+    const std::type_info* type = nullptr;
+    bool owned = false;
+  };
+
+  const Record* Find(uint id) const {
+    if (id >= kFirst && id - kFirst < inOrder.size()) return &inOrder[id - kFirst];
+    std::map<uint, Record>::const_iterator found = outOfOrder.find(id);
+    return found == outOfOrder.end() ? nullptr : &found->second;
+  }
+
+  Record& Get(uint id) {
+    if (id >= kFirst && id - kFirst < inOrder.size()) return inOrder[id - kFirst];
+    if (id >= kFirst && id - kFirst == inOrder.size()) {
+      std::map<uint, Record>::iterator early = outOfOrder.find(id);
+      if (early == outOfOrder.end()) {
+        inOrder.emplace_back();
+      } else {
+        inOrder.push_back(early->second);
+        outOfOrder.erase(early);
+      }
+      return inOrder.back();
+    }
+    return outOfOrder[id];
+  }
+
+private:
+  static const uint kFirst = 2;
+  std::vector<Record> inOrder;  // id k at k - kFirst
+  std::map<uint, Record> outOfOrder;
+};
+
 } // namespace
 
 class SerializerImpl : public Serializer {
@@ -24,7 +105,7 @@ public:
   enum Mode { kLoader = 0, kSaver = 1 };
 
   SerializerImpl(Mode mode, const Location& location, int version)
-      : mode(mode), location(&location), version(version), writePosition(0), readPosition(0), valid(true),
+      : mode(mode), location(&location), version(version), nextId(2), writePosition(0), readPosition(0), valid(true),
         depth(0) {
     if (mode == kLoader) {
       input = location.Read();
@@ -56,26 +137,19 @@ public:
   int GetVersion() const override { return version; }
 
   uint AddPointer(void* pointer) override {
-    const uint id = static_cast<uint>(idToObject.size()) + 2;
-    idToObject[id] = pointer;
-    objectToId[pointer] = id;
+    const uint id = nextId++;
+    objectIds.Insert(pointer, id);
     return id;
   }
 
-  uint GetPointerID(void* pointer) override {
-    std::map<void*, uint>::const_iterator found = objectToId.find(pointer);
-    return found == objectToId.end() ? 0 : found->second;
-  }
+  uint GetPointerID(void* pointer) override { return objectIds.Find(pointer); }
 
   void* GetPointer(uint id) override {
-    std::map<uint, void*>::const_iterator found = idToObject.find(id);
-    return found == idToObject.end() ? nullptr : found->second;
+    const LoadedIds::Record* record = loaded.Find(id);
+    return record ? record->object : nullptr;
   }
 
-  void SetPointer(uint id, void* pointer) override {
-    idToObject[id] = pointer;
-    objectToId[pointer] = id;
-  }
+  void SetPointer(uint id, void* pointer) override { loaded.Get(id).object = pointer; }
 
   void SerializeBytes(void* pointer, uint count) override {
     if (mode == kLoader) {
@@ -101,14 +175,19 @@ public:
     return readPosition < size ? size - readPosition : 0;
   }
 
-  void SetPointerType(uint id, const std::type_info& type) override { types[id] = &type; }
+  void SetPointerType(uint id, const std::type_info& type) override { loaded.Get(id).type = &type; }
 
   bool HasPointerType(uint id, const std::type_info& type) const override {
-    std::map<uint, const std::type_info*>::const_iterator found = types.find(id);
-    return found != types.end() && *found->second == type;
+    const LoadedIds::Record* record = loaded.Find(id);
+    return record && record->type && *record->type == type;
   }
 
-  bool ClaimPointer(uint id) override { return owned.insert(id).second; }
+  bool ClaimPointer(uint id) override {
+    LoadedIds::Record& record = loaded.Get(id);
+    if (record.owned) return false;
+    record.owned = true;
+    return true;
+  }
 
   bool EnterObject() override {
     if (depth >= kMaximumObjectDepth) {
@@ -139,16 +218,17 @@ private:
   Mode mode;
   const Location* location;
   int version;
-  std::map<uint, void*> idToObject;
-  std::map<void*, uint> objectToId;
+  // Saving: the ids given so far.
+  PointerIds objectIds;
+  uint nextId;
   AutoPtr<Array<uchar>> input;
   Array<uchar> output;
   uint writePosition;
   uint readPosition;
   bool valid;
-  // Loading: the static type of each id's object and the ids an owner took.
-  std::map<uint, const std::type_info*> types;
-  std::set<uint> owned;
+  // Loading: each id's object, the static type it was created as, and
+  // whether an owner took it.
+  LoadedIds loaded;
   int depth;
 };
 
