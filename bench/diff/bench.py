@@ -11,7 +11,9 @@ Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
 
 Each command runs under /usr/bin/time -f "%e %M" for its wall time and
 peak memory (a command that runs out of time shows the peak it had reached);
-every rebuilt file is compared with the new one. Environment:
+every rebuilt file is compared with the new one. vex-patch also runs with
+--times, which gives the time of CreateDiff and of Apply alone (without
+reading, loading, saving and writing files). Environment:
   BENCH_SIZES    sizes in MiB                 (default "8 64 256")
   BENCH_KINDS    pair kinds                   (default "release all-new identical")
   BENCH_TOOLS    tools                        (default "vex vex-2cpu zstd xdelta3 bsdiff")
@@ -158,10 +160,10 @@ def tool_commands(tool, vex, old, new, out, rebuilt):
     """(diff command, patch command) of one tool."""
     size = max(os.path.getsize(old), os.path.getsize(new))
     if tool == "vex":
-        return [vex, "diff", old, new, out], [vex, "patch", old, out, rebuilt]
+        return [vex, "diff", "--times", old, new, out], [vex, "patch", "--times", old, out, rebuilt]
     if tool == "vex-2cpu":  # a 2-core machine: the process may run on two processors
-        return (["taskset", "-c", "0,1", vex, "diff", old, new, out],
-                ["taskset", "-c", "0,1", vex, "patch", old, out, rebuilt])
+        return (["taskset", "-c", "0,1", vex, "diff", "--times", old, new, out],
+                ["taskset", "-c", "0,1", vex, "patch", "--times", old, out, rebuilt])
     if tool == "zstd":
         w = window_log(old, new)
         return (["zstd", "-q", "-f", "-T1", "--long=%d" % w, "--patch-from=" + old, new, "-o", out],
@@ -194,8 +196,19 @@ def children(pid):
         return []
 
 
+def steps_of(lines):
+    """The step times a `--times` run printed ("times: read 0.05 s, apply 0.08 s")."""
+    steps = {}
+    for line in lines:
+        if line.startswith("times: "):
+            for item in line[len("times: "):].split(", "):
+                name, seconds, _ = item.split(" ")
+                steps[name] = float(seconds)
+    return steps
+
+
 def measure(command, timeout):
-    """(seconds, peak KiB) of one run under /usr/bin/time -f "%e %M";
+    """(seconds, peak KiB, step times) of one run under /usr/bin/time -f "%e %M";
     ("timeout", peak KiB so far) when it ran out of time; "failed" when it
     failed."""
     child = subprocess.Popen(["/usr/bin/time", "-f", "%e %M"] + command, stdout=subprocess.DEVNULL,
@@ -217,7 +230,7 @@ def measure(command, timeout):
     if child.returncode != 0 or not lines:
         return "failed"
     seconds, kib = lines[-1].split()
-    return float(seconds), int(kib)
+    return float(seconds), int(kib), steps_of(lines)
 
 
 def content_size(path):
@@ -254,6 +267,13 @@ def fmt_peak(value):
 def ratio(a, b):
     if timed(a) and timed(b) and b[0] > 0:
         return a[0] / b[0]
+    return None
+
+
+def step_ratio(a, step, b):
+    """One step of a vex run (from --times) over the whole run of a peer."""
+    if timed(a) and timed(b) and b[0] > 0 and step in a[2]:
+        return a[2][step] / b[0]
     return None
 
 
@@ -339,18 +359,21 @@ def main():
     print()
     print("Ratios (vex over the peer, same pair, same run; below 1 is better for vex):")
     print()
-    print("| pair | diff time / zstd | diff time / zstd (vex on 2 cpus) | patch time / xdelta3 -d | diff peak / bsdiff peak | content / zstd content |")
-    print("|---|---:|---:|---:|---:|---:|")
+    print("| pair | diff time / zstd | diff time / zstd (vex on 2 cpus) | CreateDiff alone / zstd (2 cpus) "
+          "| patch time / xdelta3 -d | Apply alone / xdelta3 -d | diff peak / bsdiff peak | content / zstd content |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
     for kind, mib, _, _ in pairs:
         def get(tool, index):
             value = results.get((kind, mib, tool))
             return value[index] if value else None
         vex_content, zstd_content = get("vex", 3), get("zstd", 3)
-        print("| %s %d MiB | %s | %s | %s | %s | %s |" % (
+        print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s |" % (
             kind, mib,
             fmt_ratio(ratio(get("vex", 0), get("zstd", 0))),
             fmt_ratio(ratio(get("vex-2cpu", 0), get("zstd", 0))),
+            fmt_ratio(step_ratio(get("vex-2cpu", 0), "diff", get("zstd", 0))),
             fmt_ratio(ratio(get("vex", 1), get("xdelta3", 1))),
+            fmt_ratio(step_ratio(get("vex", 1), "apply", get("xdelta3", 1))),
             fmt_ratio(peak_ratio(get("vex", 0), get("bsdiff", 0))),
             fmt_ratio(vex_content / zstd_content if vex_content and zstd_content else None)))
     if 64 in sizes and 256 in sizes:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using namespace VexTest;
 namespace fs = std::filesystem;
@@ -244,6 +245,29 @@ TEST(VexPatch, DiffsAndPatchesSingleFiles) {
   EXPECT_EQ(fine.status, 0) << fine.err;
   EXPECT_EQ(Tool({"patch", old, dir / "fine.diff", dir / "fine.dll"}).status, 0);
   EXPECT_TRUE(ReadFile(dir / "fine.dll") == ReadFile(current));
+}
+
+// --times names each step with its seconds on standard error and changes
+// nothing else.
+TEST(VexPatch, TimesListTheStepsOfDiffAndPatch) {
+  VEX_E2E_REQUIRE();
+  TempDir dir;
+  const std::string old = SampleRelease("1.0") + "/VeldraCore.dll", current = SampleRelease("1.1") + "/VeldraCore.dll";
+  const std::string number = "[0-9]+\\.[0-9]{3} s";
+  const ChildResult diffed = Tool({"diff", "--times", old, current, dir / "timed.diff"});
+  ASSERT_EQ(diffed.status, 0) << diffed.err;
+  EXPECT_TRUE(std::regex_search(diffed.err, std::regex("^times: read " + number + ", diff " + number + ", save " +
+                                                       number + "\n$")))
+      << diffed.err;
+  ASSERT_EQ(Tool({"diff", old, current, dir / "plain.diff"}).status, 0);
+  EXPECT_TRUE(ReadFile(dir / "timed.diff") == ReadFile(dir / "plain.diff"));
+
+  const ChildResult patched = Tool({"patch", old, dir / "timed.diff", "--times", dir / "core.dll"});
+  ASSERT_EQ(patched.status, 0) << patched.err;
+  EXPECT_TRUE(std::regex_search(patched.err, std::regex("^times: read " + number + ", load " + number + ", apply " +
+                                                        number + ", write " + number + "\n$")))
+      << patched.err;
+  EXPECT_TRUE(ReadFile(dir / "core.dll") == ReadFile(current));
 }
 
 struct FailureCase {

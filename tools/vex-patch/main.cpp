@@ -13,6 +13,7 @@
 #include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -89,16 +90,41 @@ const char* const kVerifyHelp =
     "neither or the patch carries no digests.\n";
 
 const char* const kDiffHelp =
-    "Usage: vex-patch diff [--block-size N] OLD NEW OUT\n"
+    "Usage: vex-patch diff [--block-size N] [--times] OLD NEW OUT\n"
     "\n"
     "Writes to OUT the diff that turns the file OLD into the file NEW: a serializer stream of\n"
-    "version 0 holding one diff. The block size is 16 unless given.\n";
+    "version 0 holding one diff. The block size is 16 unless given. --times prints on the\n"
+    "standard error how long reading, diffing and saving took.\n";
 
 const char* const kPatchHelp =
-    "Usage: vex-patch patch OLD DIFF OUT\n"
+    "Usage: vex-patch patch [--times] OLD DIFF OUT\n"
     "\n"
     "Applies the diff in the file DIFF to the file OLD and writes the result to OUT. OLD must\n"
-    "have the length the diff was made from.\n";
+    "have the length the diff was made from. --times prints on the standard error how long\n"
+    "reading, loading, applying and writing took.\n";
+
+// The wall time of each step of a command, printed with --times as
+// "times: read 0.052 s, diff 1.310 s, save 0.204 s".
+class StepTimes {
+public:
+  explicit StepTimes(bool enabled) : enabled(enabled), last(std::chrono::steady_clock::now()) {}
+  void Done(const char* step) {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s %.3f s", line.empty() ? "times: " : ", ", step,
+                  std::chrono::duration<double>(now - last).count());
+    line += text;
+    last = now;
+  }
+  ~StepTimes() {
+    if (enabled && !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+private:
+  bool enabled;
+  std::chrono::steady_clock::time_point last;
+  std::string line;
+};
 
 bool gProgress = false;
 
@@ -325,8 +351,11 @@ int DiffFiles(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return Help(kDiffHelp);
   std::vector<std::string> positional;
   uint blockSize = 16;
+  bool times = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--block-size" || args[i] == "-b") {
+    if (args[i] == "--times") {
+      times = true;
+    } else if (args[i] == "--block-size" || args[i] == "-b") {
       if (i + 1 == args.size()) return Usage("--block-size needs a number", kDiffHelp);
       const std::string text = args[++i];
       char* end = nullptr;
@@ -339,15 +368,19 @@ int DiffFiles(const std::vector<std::string>& args) {
     }
   }
   if (positional.size() != 3) return Usage("diff needs OLD, NEW and OUT", kDiffHelp);
+  StepTimes steps(times);
   Array<uchar> source, target;
   std::string error;
   if (!ReadFile(positional[0], source, error) || !ReadFile(positional[1], target, error)) return Fail(error);
+  steps.Done("read");
   Progress("Diffing " + positional[0] + " (" + std::to_string(source.size) + " bytes) and " + positional[1] + " (" +
            std::to_string(target.size) + " bytes)");
   AutoPtr<Diff> diff = CreateDiff(source, target, blockSize);
+  steps.Done("diff");
   const DiffSummary s = Summarize(*diff);
   uint size = 0;
   if (!SaveDiff(diff, positional[2], size, error)) return Fail(error);
+  steps.Done("save");
   std::printf("Wrote %s: %u bytes\n", positional[2].c_str(), size);
   PrintSummary(s);
   return 0;
@@ -355,20 +388,33 @@ int DiffFiles(const std::vector<std::string>& args) {
 
 int PatchFile(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return Help(kPatchHelp);
-  if (args.size() != 3) return Usage("patch needs OLD, DIFF and OUT", kPatchHelp);
+  std::vector<std::string> files;
+  bool times = false;
+  for (const std::string& arg : args) {
+    if (arg == "--times")
+      times = true;
+    else
+      files.push_back(arg);
+  }
+  if (files.size() != 3) return Usage("patch needs OLD, DIFF and OUT", kPatchHelp);
+  StepTimes steps(times);
   Array<uchar> source;
   AutoPtr<Diff> diff;
   std::string error;
-  if (!ReadFile(args[0], source, error)) return Fail(error);
-  if (!LoadDiff(args[1], diff, error)) return Fail(error);
+  if (!ReadFile(files[0], source, error)) return Fail(error);
+  steps.Done("read");
+  if (!LoadDiff(files[1], diff, error)) return Fail(error);
+  steps.Done("load");
   const DiffSummary s = Summarize(*diff);
   if (source.size != s.sourceSize)
-    return Fail(args[0] + " is " + std::to_string(source.size) + " bytes, but the diff was made from a file of " +
+    return Fail(files[0] + " is " + std::to_string(source.size) + " bytes, but the diff was made from a file of " +
                 std::to_string(s.sourceSize) + " bytes");
   AutoPtr<Array<uchar>> output(diff->Apply(source));
-  if (!output) return Fail(args[1] + ": corrupt diff file (its blocks do not fit its sizes)");
-  if (!LocationFile(args[2]).Write(*output)) return Fail(args[2] + ": cannot write the file");
-  std::printf("Wrote %s: %u bytes\n", args[2].c_str(), output->size);
+  if (!output) return Fail(files[1] + ": corrupt diff file (its blocks do not fit its sizes)");
+  steps.Done("apply");
+  if (!LocationFile(files[2]).Write(*output)) return Fail(files[2] + ": cannot write the file");
+  steps.Done("write");
+  std::printf("Wrote %s: %u bytes\n", files[2].c_str(), output->size);
   return 0;
 }
 
