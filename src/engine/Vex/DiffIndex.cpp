@@ -2,8 +2,8 @@
 #include <Vex/Platform/Platform.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
