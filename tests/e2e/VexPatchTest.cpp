@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 using namespace VexTest;
 namespace fs = std::filesystem;
@@ -247,27 +247,44 @@ TEST(VexPatch, DiffsAndPatchesSingleFiles) {
   EXPECT_TRUE(ReadFile(dir / "fine.dll") == ReadFile(current));
 }
 
+// The steps a `--times` line names ("times: read 0.052 s, diff 1.310 s"), or
+// nothing when the text is not one such line.
+std::vector<std::string> TimedSteps(const std::string& text) {
+  const std::string prefix = "times: ";
+  if (text.compare(0, prefix.size(), prefix) != 0 || text.empty() || text.back() != '\n') return {};
+  std::vector<std::string> steps;
+  std::istringstream items(text.substr(prefix.size(), text.size() - prefix.size() - 1));
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::istringstream words(item);
+    std::string name, seconds, unit, extra;
+    words >> name >> seconds >> unit;
+    const std::size_t point = seconds.find('.');
+    const bool number = point != std::string::npos && point > 0 && seconds.size() == point + 4 &&
+                        seconds.find_first_not_of("0123456789.") == std::string::npos;
+    if (name.empty() || !number || unit != "s" || (words >> extra)) return {};
+    steps.push_back(name);
+  }
+  return steps;
+}
+
 // --times names each step with its seconds on standard error and changes
 // nothing else.
 TEST(VexPatch, TimesListTheStepsOfDiffAndPatch) {
   VEX_E2E_REQUIRE();
   TempDir dir;
   const std::string old = SampleRelease("1.0") + "/VeldraCore.dll", current = SampleRelease("1.1") + "/VeldraCore.dll";
-  const std::string number = "[0-9]+\\.[0-9]{3} s";
   const ChildResult diffed = Tool({"diff", "--times", old, current, dir / "timed.diff"});
   ASSERT_EQ(diffed.status, 0) << diffed.err;
-  EXPECT_TRUE(std::regex_search(diffed.err, std::regex("^times: read " + number + ", diff " + number + ", save " +
-                                                       number + "\n$")))
-      << diffed.err;
+  EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save"})) << diffed.err;
   ASSERT_EQ(Tool({"diff", old, current, dir / "plain.diff"}).status, 0);
   EXPECT_TRUE(ReadFile(dir / "timed.diff") == ReadFile(dir / "plain.diff"));
 
   const ChildResult patched = Tool({"patch", old, dir / "timed.diff", "--times", dir / "core.dll"});
   ASSERT_EQ(patched.status, 0) << patched.err;
-  EXPECT_TRUE(std::regex_search(patched.err, std::regex("^times: read " + number + ", load " + number + ", apply " +
-                                                        number + ", write " + number + "\n$")))
-      << patched.err;
+  EXPECT_EQ(TimedSteps(patched.err), (std::vector<std::string>{"read", "load", "apply", "write"})) << patched.err;
   EXPECT_TRUE(ReadFile(dir / "core.dll") == ReadFile(current));
+  EXPECT_TRUE(TimedSteps(Tool({"patch", old, dir / "timed.diff", dir / "plain.dll"}).err).empty());
 }
 
 struct FailureCase {
