@@ -3,9 +3,9 @@
 #include <Vex/Assert.h>
 #include <Vex/Location.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <cstdint>
 #include <map>
 #include <typeinfo>
 #include <vector>
