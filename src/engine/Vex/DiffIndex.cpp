@@ -20,6 +20,17 @@ namespace {
 // byte.
 const uint64 kMultiplier = 0x9E3779B97F4A7C15ull;
 
+// The hash of the window at bytes before mixing.
+inline uint64 Unmixed(const uchar* bytes, uint window) {
+  uint64 h = 0;
+  for (uint i = 0; i < window; ++i) h = h * kMultiplier + bytes[i];
+  return h;
+}
+
+// The unmixed hash of the next window: `out` leaves it (its digit weighs
+// power = kMultiplier^window), `in` joins it.
+inline uint64 Roll(uint64 h, uchar out, uchar in, uint64 power) { return h * kMultiplier - out * power + in; }
+
 inline uint64 Mix(uint64 h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -122,11 +133,10 @@ uint64 DiffIndex::EstimateDistinct(uint threads) const {
     const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
     std::vector<uchar>& mine = registers[self];
     const uchar* bytes = source + begin;
-    uint64 h = 0;
-    for (uint i = 0; i < window; ++i) h = h * kMultiplier + bytes[i];
+    uint64 h = Unmixed(bytes, window);
     for (uint64 j = 0; j < end - begin; ++j) {
       const uint64 hash = Mix(h);
-      h = h * kMultiplier - bytes[j] * power + bytes[j + window];
+      h = Roll(h, bytes[j], bytes[j + window], power);
       const uint64 rest = hash << kBits;
       const uchar rank = static_cast<uchar>(rest ? __builtin_clzll(rest) + 1 : 64 - kBits + 1);
       uchar& slot = mine[hash >> (64 - kBits)];
@@ -306,14 +316,13 @@ bool DiffIndex::Build(uint threads) {
     batch.hashes.resize(count);
     batch.positions.resize(count);
     const uchar* bytes = source + begin;
-    uint64 h = 0;
-    for (uint i = 0; i < window; ++i) h = h * kMultiplier + bytes[i];
+    uint64 h = Unmixed(bytes, window);
     std::vector<uint64>& recent = recentHashes[self];
     uint kept = 0;
     for (uint j = 0; j < count; ++j) {
       const uint64 hash = Mix(h);
       // Every indexed position i has i + window < size, so the next byte exists.
-      h = h * kMultiplier - bytes[j] * power + bytes[j + window];
+      h = Roll(h, bytes[j], bytes[j + window], power);
       // A hash this thread met lately is already on its way in at a lower
       // position: inserting it again would change nothing.
       uint64& seen = recent[hash & (kRecentHashes - 1)];
