@@ -49,6 +49,15 @@ const uint kRecentHashes = 1u << 13;
 // The slots hold at most five sixths of their capacity.
 uint64 SlotsFor(uint64 positions) { return positions + positions / 5 + 16; }
 
+// Runs body(0) .. body(threads - 1) at once, body(0) on the calling thread.
+template <typename Body>
+void RunOnThreads(uint threads, const Body& body) {
+  std::vector<std::thread> workers;
+  for (uint t = 1; t < threads; ++t) workers.emplace_back(body, t);
+  body(0);
+  for (std::thread& worker : workers) worker.join();
+}
+
 // A reusable barrier for a fixed number of threads.
 class Barrier {
 public:
@@ -143,14 +152,7 @@ uint64 DiffIndex::EstimateDistinct(uint threads) const {
       if (rank > slot) slot = rank;
     }
   };
-  if (threads == 1) {
-    sketch(0);
-  } else {
-    std::vector<std::thread> workers;
-    for (uint t = 1; t < threads; ++t) workers.emplace_back(sketch, t);
-    sketch(0);
-    for (std::thread& worker : workers) worker.join();
-  }
+  RunOnThreads(threads, sketch);
   double sum = 0;
   uint zeros = 0;
   for (uint k = 0; k < kRegisters; ++k) {
@@ -392,14 +394,7 @@ bool DiffIndex::Build(uint threads) {
     }
   };
 
-  if (threads == 1) {
-    run(0);
-  } else {
-    std::vector<std::thread> workers;
-    for (uint t = 1; t < threads; ++t) workers.emplace_back(run, t);
-    run(0);
-    for (std::thread& worker : workers) worker.join();
-  }
+  RunOnThreads(threads, run);
   if (overflow) return false;
   used = 0;
   for (uint64 count : fill) used += count;
