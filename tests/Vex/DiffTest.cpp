@@ -183,7 +183,7 @@ TEST(DiffIndex, FindsTheLowestPositionWithAnyThreadCount) {
 
   for (uint threads : {1u, 2u, 3u, 7u}) {
     const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads);
-    EXPECT_EQ(index.GetSlotCount(), lowest.size()) << threads;
+    EXPECT_GE(index.GetEntryCount(), lowest.size()) << threads << ": every window has an entry";
     for (size_t step : {1u, 8u, 13u}) {
       size_t found = 0;
       EXPECT_EQ(WrongAnswers(index, lowest, queries, step, found), 0u) << threads << " threads, step " << step;
@@ -192,37 +192,41 @@ TEST(DiffIndex, FindsTheLowestPositionWithAnyThreadCount) {
   }
 }
 
-// With narrow tags most slots are shared by several windows; the answers must
-// not change.
-TEST(DiffIndex, SharedSlotsStillGiveTheLowestPosition) {
+// With hashes cut to a few bits most entries stand for several windows; the
+// answers must not change.
+TEST(DiffIndex, WindowsThatShareAnEntryStillGiveTheLowestPosition) {
   ByteVector source = RandomBytes(12000, 24, 4);
   std::fill(source.begin() + 3000, source.begin() + 3500, 7);
   const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
   ByteVector queries = Edited(source, 25, 100, 20);
-  for (uint tagBits : {1u, 3u, 8u}) {
-    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, 1, tagBits);
-    EXPECT_LT(index.GetSlotCount(), lowest.size()) << tagBits << ": slots are shared";
+  for (uint hashBits : {1u, 3u, 8u}) {
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, 1, hashBits);
+    EXPECT_LE(index.GetEntryCount(), 1u << hashBits) << hashBits << ": windows share entries";
     size_t found = 0;
-    EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << tagBits << " tag bits";
+    EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << hashBits << " hash bits";
     EXPECT_GT(found, queries.size() / 2);
   }
 }
 
-// The table is sized for an estimate of the distinct windows; one sized for
-// far fewer has to grow while it is built, and must still hold every window.
-TEST(DiffIndex, ATableSizedForTooFewWindowsGrows) {
-  ByteVector source = RandomBytes(1200000, 26);
-  std::fill(source.begin() + 200000, source.begin() + 400000, 0);
+// A source that repeats a block of more distinct windows than the builder
+// remembers: every window comes a hundred times over and its copies crowd its
+// bucket, where all but the lowest are dropped. (A thread that does remember
+// a window adds one entry for it, so there may be one per thread.)
+TEST(DiffIndex, WindowsRepeatedFarApartKeepTheirFirstPosition) {
+  const ByteVector block = RandomBytes(12000, 26);
+  ByteVector source;
+  for (int copy = 0; copy < 100; ++copy) source.insert(source.end(), block.begin(), block.end());
+  source.push_back(1);
   const std::unordered_map<Vex::uint64, uint> lowest = LowestWindows(source);
-  const ByteVector queries = Edited(ByteVector(source.begin(), source.begin() + 500000), 27, 200, 50);
+  ASSERT_EQ(lowest.size(), block.size()) << "every window of the block, once";
+  const ByteVector queries = Edited(ByteVector(source.begin() + 100000, source.begin() + 300000), 27, 200, 50);
   for (uint threads : {1u, 3u}) {
-    for (Vex::uint64 sizedFor : {Vex::uint64(lowest.size() / 2), Vex::uint64(lowest.size() * 9 / 10)}) {
-      const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads, 32, sizedFor);
-      EXPECT_EQ(index.GetSlotCount(), lowest.size()) << threads << " threads, sized for " << sizedFor;
-      size_t found = 0;
-      EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << threads << " threads, sized for " << sizedFor;
-      EXPECT_GT(found, queries.size() / 2);
-    }
+    const Vex::DiffIndex index(source.data(), static_cast<uint>(source.size()), 8, threads);
+    EXPECT_GE(index.GetEntryCount(), lowest.size()) << threads << " threads";
+    EXPECT_LE(index.GetEntryCount(), lowest.size() * threads) << threads << " threads: copies are dropped";
+    size_t found = 0;
+    EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << threads << " threads";
+    EXPECT_GT(found, queries.size() / 2);
   }
 }
 

@@ -3,13 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace Vex {
 
@@ -40,14 +38,21 @@ inline uint64 Mix(uint64 h) {
   return h;
 }
 
-const uint64 kRegionSlots = 1u << 16;  // 512 KiB of slots per region
 const uint64 kParallelPositions = 1u << 20;  // smaller sources are indexed by one thread
-const uint kSlice = 1u << 16;          // positions one thread hashes per round
-const uint kPrefetchDistance = 16;
-const uint kRecentHashes = 1u << 13;
+const uint kPartitionEntriesBits = 14;        // partitions of about 16,384 entries (128 KiB) ...
+const uint kMostPartitionBits = 10;           // ... but at most 1,024 of them, written at once
+const uint kBucketEntries = 8;                // entries per bucket before repeats are dropped
+const uint kSortedBucket = 32;                // larger buckets are sorted to drop repeats
+const uint kGroup = 16;                       // windows looked up together
+const uint kParallelLookups = 1u << 15;       // fewer lookups are made by one thread
+const uint kRecentBits = 13;                  // the filter of recent hashes has 2^13 slots
 
-// The slots hold at most five sixths of their capacity.
-uint64 SlotsFor(uint64 positions) { return positions + positions / 5 + 16; }
+// The number of bits needed for the values 0 .. n - 1 (at least 1).
+uint BitsFor(uint64 n) {
+  uint bits = 1;
+  while (bits < 64 && (n - 1) >> bits) ++bits;
+  return bits;
+}
 
 // Runs body(0) .. body(threads - 1) at once, body(0) on the calling thread.
 template <typename Body>
@@ -58,128 +63,30 @@ void RunOnThreads(uint threads, const Body& body) {
   for (std::thread& worker : workers) worker.join();
 }
 
-// A reusable barrier for a fixed number of threads.
-class Barrier {
-public:
-  explicit Barrier(uint count) : count(count), waiting(0), generation(0) {}
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    const uint64 mine = generation;
-    if (++waiting == count) {
-      waiting = 0;
-      ++generation;
-      condition.notify_all();
-      return;
-    }
-    condition.wait(lock, [&] { return generation != mine; });
-  }
-
-private:
-  std::mutex mutex;
-  std::condition_variable condition;
-  uint count;
-  uint waiting;
-  uint64 generation;
-};
-
-struct Entry {
-  uint64 hash;
-  uint position;
-};
-
-// One thread's hashes of one round, sorted by region.
-struct Batch {
-  std::vector<uint64> hashes;
-  std::vector<uint> positions;
-  std::vector<Entry> sorted;
-  std::vector<uint> start;  // start[r] .. start[r + 1]: the entries of region r
-};
-
 } // namespace
 
-DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint tagBits,
-                     uint64 distinctWindows)
+DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint hashBits)
     : source(source), positions(size > windowSize ? size - windowSize : 0), window(windowSize),
-      tagMask(tagBits >= 32 ? 0xFFFFFFFFu : (1u << std::max(tagBits, 1u)) - 1), power(1), regions(1),
-      regionSlots(0), slotTarget(0), slots(nullptr), slotBytes(0), used(0) {
+      hashMask(hashBits >= 64 ? ~0ull : ~0ull << (64 - std::max(hashBits, 1u))), power(1), partitionBits(0),
+      bucketBits(0), positionBits(1), lookupThreads(1), entries(nullptr), entryBytes(0), directory(nullptr), directoryBytes(0),
+      entryCount(0) {
   if (positions == 0 || window == 0) {
     positions = 0;
     return;
   }
   for (uint i = 0; i < window; ++i) power *= kMultiplier;
   if (threads == 0) threads = Platform::CountUsableProcessors();
+  lookupThreads = threads;
   if (positions < kParallelPositions) threads = 1;
-  // The table is sized for the distinct windows (often far fewer than the
-  // positions), with a margin for the estimate's error; when it still turns
-  // out too small, a larger one is built.
-  const uint64 distinct = std::min(positions, distinctWindows ? distinctWindows : EstimateDistinct(threads));
-  slotTarget = std::min(SlotsFor(positions), SlotsFor(distinct + distinct / 16));
-  bool oneRegion = false;
-  for (;;) {
-    const uint64 regionCount = oneRegion ? 1 : std::max<uint64>(1, slotTarget / kRegionSlots);
-    const uint building = static_cast<uint>(std::min<uint64>(threads, regionCount));
-    Allocate(static_cast<uint>(regionCount));
-    if (Build(building)) break;
-    if (slotTarget < SlotsFor(positions)) {
-      slotTarget = std::min(SlotsFor(positions), slotTarget + slotTarget / 4);
-    } else {
-      // Some region got far more than its share: only windows whose hashes
-      // collide outright do that. One region over the whole table always fits.
-      oneRegion = true;
-    }
-  }
+  positionBits = BitsFor(positions);
+  const uint sizeBits = BitsFor(positions);
+  partitionBits = sizeBits > kPartitionEntriesBits ? std::min(sizeBits - kPartitionEntriesBits, kMostPartitionBits) : 0;
+  if (!Build(threads)) throw std::bad_alloc();
 }
 
-// A HyperLogLog sketch of the windows' hashes: 2^14 registers, each the
-// longest run of leading zeros seen among the hashes that pick it, give the
-// number of distinct hashes within about one percent. The registers of the
-// threads merge by their maximum, so the estimate does not depend on the
-// number of threads.
-uint64 DiffIndex::EstimateDistinct(uint threads) const {
-  const uint kBits = 14, kRegisters = 1u << kBits;
-  std::vector<std::vector<uchar>> registers(threads, std::vector<uchar>(kRegisters, 0));
-  auto sketch = [&](uint self) {
-    const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
-    std::vector<uchar>& mine = registers[self];
-    const uchar* bytes = source + begin;
-    uint64 h = Unmixed(bytes, window);
-    for (uint64 j = 0; j < end - begin; ++j) {
-      const uint64 hash = Mix(h);
-      h = Roll(h, bytes[j], bytes[j + window], power);
-      const uint64 rest = hash << kBits;
-      const uchar rank = static_cast<uchar>(rest ? __builtin_clzll(rest) + 1 : 64 - kBits + 1);
-      uchar& slot = mine[hash >> (64 - kBits)];
-      if (rank > slot) slot = rank;
-    }
-  };
-  RunOnThreads(threads, sketch);
-  double sum = 0;
-  uint zeros = 0;
-  for (uint k = 0; k < kRegisters; ++k) {
-    uchar top = 0;
-    for (uint t = 0; t < threads; ++t) top = std::max(top, registers[t][k]);
-    sum += std::ldexp(1.0, -static_cast<int>(top));
-    zeros += top == 0;
-  }
-  const double m = kRegisters;
-  double estimate = 0.7213 / (1 + 1.079 / m) * m * m / sum;
-  if (estimate <= 2.5 * m && zeros) estimate = m * std::log(m / zeros);  // small counts: linear counting
-  return static_cast<uint64>(estimate) + 1;
-}
-
-DiffIndex::~DiffIndex() { Platform::FreeLargeBlock(slots, slotBytes); }
-
-void DiffIndex::Allocate(uint regionCount) {
-  Platform::FreeLargeBlock(slots, slotBytes);
-  slots = nullptr;
-  regions = regionCount;
-  regionSlots = slotTarget / regions + 1;
-  used = 0;
-  const uint64 count = static_cast<uint64>(regions) * regionSlots;
-  if (count > SIZE_MAX / sizeof(uint64)) throw std::bad_alloc();
-  slotBytes = static_cast<std::size_t>(count * sizeof(uint64));
-  slots = static_cast<uint64*>(Platform::AllocateLargeBlock(slotBytes));
-  if (!slots) throw std::bad_alloc();
+DiffIndex::~DiffIndex() {
+  Platform::FreeLargeBlock(entries, entryBytes);
+  Platform::FreeLargeBlock(directory, directoryBytes);
 }
 
 uint64 DiffIndex::HashWindow(const uchar* bytes) const {
@@ -190,39 +97,25 @@ uint64 DiffIndex::HashWindow(const uchar* bytes) const {
   for (; i + 4 <= window; i += 4)
     h = h * m4 + (bytes[i] * m3 + bytes[i + 1] * m2 + bytes[i + 2] * kMultiplier + bytes[i + 3]);
   for (; i < window; ++i) h = h * kMultiplier + bytes[i];
-  return Mix(h);
+  return Mix(h) & hashMask;
 }
 
-// The region comes from the top bits of the hash, the home slot inside it
-// from the low half, the tag from the bits between.
-inline uint64 DiffIndex::Home(uint64 hash, uint& region) const {
-  region = static_cast<uint>((static_cast<uint64>(static_cast<uint>(hash >> 32)) * regions) >> 32);
-  const uint64 inner = regionSlots <= (1ull << 32)
-                           ? (static_cast<uint64>(static_cast<uint>(hash)) * regionSlots) >> 32
-                           : hash % regionSlots;
-  return region * regionSlots + inner;
+// The directory slot of the hash's bucket: the partition from the top bits,
+// the bucket inside it from the bits after those.
+inline uint64 DiffIndex::Bucket(uint64 hash) const {
+  const uint64 partition = partitionBits ? hash >> (64 - partitionBits) : 0;
+  const uint64 bucket = bucketBits ? (hash << partitionBits) >> (64 - bucketBits) : 0;
+  return (partition << bucketBits) + partition + bucket;
 }
 
-inline uint DiffIndex::Tag(uint64 hash) const {
-  return ((static_cast<uint>(hash >> 32) & 0xFFFF) | static_cast<uint>(hash << 16)) & tagMask;
-}
-
-// The position held by the first slot on the hash's probe path with its tag,
-// or kNone when an empty slot comes first. When a window was indexed, this is
-// either its lowest position or a lower one of another window with the same
-// hash and tag (every slot before the empty one it took had another tag, and
-// tags never change).
-inline uint DiffIndex::Probe(uint64 hash) const {
-  uint region;
-  uint64 k = Home(hash, region);
-  const uint64 first = static_cast<uint64>(region) * regionSlots, end = first + regionSlots;
-  const uint tag = Tag(hash);
-  for (;;) {
-    const uint64 v = slots[k];
-    if (v == 0) return kNone;
-    if (static_cast<uint>(v >> 32) == tag) return static_cast<uint>(v) - 1;
-    if (++k == end) k = first;
-  }
+// The position of the entry that holds the hash, or kNone. An entry is the
+// hash without its partition bits, its low positionBits bits replaced by the
+// position.
+inline uint DiffIndex::Lookup(uint64 hash, uint64 bucket) const {
+  const uint64 key = (hash << partitionBits) >> positionBits;
+  for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i)
+    if (entries[i] >> positionBits == key) return static_cast<uint>(entries[i] & ((1ull << positionBits) - 1));
+  return kNone;
 }
 
 bool DiffIndex::Confirm(const uchar* bytes, uint candidate, uint& position) const {
@@ -231,8 +124,8 @@ bool DiffIndex::Confirm(const uchar* bytes, uint candidate, uint& position) cons
     position = candidate;
     return true;
   }
-  // The slot belongs to another window: a rare collision, settled by reading
-  // the source.
+  // The entry belongs to another window whose hash agrees in every bit the
+  // entry keeps: a rare collision, settled by reading the source.
   return FindDirectly(bytes, position);
 }
 
@@ -252,152 +145,144 @@ bool DiffIndex::FindDirectly(const uchar* bytes, uint& position) const {
 }
 
 bool DiffIndex::Find(const uchar* bytes, uint64 hash, uint& position) const {
-  if (!slots) return false;
-  return Confirm(bytes, Probe(hash), position);
+  if (!entries) return false;
+  return Confirm(bytes, Lookup(hash, Bucket(hash)), position);
 }
 
 void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates) const {
-  if (!slots) {
+  if (!entries) {
     std::fill(candidates, candidates + count, kNone);
     return;
   }
-  std::vector<uint64>& hashes = scratch.hashes;
-  std::vector<uint>& order = scratch.order;
-  std::vector<uint>& home = scratch.regions;
-  hashes.resize(count);
-  order.resize(count);
-  home.resize(count);
-  for (uint j = 0; j < count; ++j) {
-    hashes[j] = HashWindow(first + j * step);
-    Home(hashes[j], home[j]);
-  }
-  if (count >= 256 && regions > 1) {
-    // Visit the slots region by region so that the table is read in order.
-    std::vector<uint>& start = scratch.start;
-    start.assign(regions + 1, 0);
-    for (uint j = 0; j < count; ++j) ++start[home[j] + 1];
-    for (uint r = 0; r < regions; ++r) start[r + 1] += start[r];
-    for (uint j = 0; j < count; ++j) order[start[home[j]]++] = j;
-  } else {
-    for (uint j = 0; j < count; ++j) order[j] = j;
-  }
-  uint region;
-  for (uint k = 0; k < std::min(count, kPrefetchDistance); ++k) __builtin_prefetch(slots + Home(hashes[order[k]], region));
-  for (uint k = 0; k < count; ++k) {
-    if (k + kPrefetchDistance < count) __builtin_prefetch(slots + Home(hashes[order[k + kPrefetchDistance]], region));
-    candidates[order[k]] = Probe(hashes[order[k]]);
-  }
+  // In groups of kGroup windows, each step for the whole group before the
+  // next: hash, read the directory, touch the bucket, scan it. The reads of
+  // a step do not depend on one another, so the processor overlaps them.
+  auto lookUp = [&](uint begin, uint end) {
+    uint64 hashes[kGroup], buckets[kGroup];
+    uint64 touched = 0;
+    const uint64 lastEntry = entryBytes / sizeof(uint64) - 1;  // an empty bucket may start past it
+    for (uint at = begin; at < end; at += kGroup) {
+      const uint n = std::min(kGroup, end - at);
+      for (uint g = 0; g < n; ++g) {
+        hashes[g] = HashWindow(first + (at + g) * step);
+        buckets[g] = Bucket(hashes[g]);
+      }
+      for (uint g = 0; g < n; ++g) buckets[g] = (buckets[g] << 32) | directory[buckets[g]];
+      for (uint g = 0; g < n; ++g) touched += entries[std::min<uint64>(static_cast<uint>(buckets[g]), lastEntry)];
+      for (uint g = 0; g < n; ++g) candidates[at + g] = Lookup(hashes[g], buckets[g] >> 32);
+    }
+    volatile uint64 keep = touched;  // so that the touching reads stay
+    static_cast<void>(keep);
+  };
+  const uint workers = count >= kParallelLookups ? lookupThreads : 1;
+  RunOnThreads(workers, [&](uint self) {
+    lookUp(static_cast<uint>(uint64(count) * self / workers), static_cast<uint>(uint64(count) * (self + 1) / workers));
+  });
 }
 
 bool DiffIndex::Build(uint threads) {
-  const uint64 perRound = static_cast<uint64>(kSlice) * threads;
-  const uint64 rounds = (positions + perRound - 1) / perRound;
-  // batches[round % 2][hashing thread]. Each thread inserts the entries of
-  // its own regions from every hashing thread in turn, so positions arrive
-  // in ascending order and the first slot of a hash keeps the lowest.
-  std::vector<Batch> batches(2 * threads);
-  std::vector<uint64> fill(regions, 0);
-  // Per hashing thread: the hashes it met lately, one per slot by their low
-  // bits.
-  std::vector<std::vector<uint64>> recentHashes(threads, std::vector<uint64>(kRecentHashes));
-  for (std::vector<uint64>& recent : recentHashes)
-    for (uint k = 0; k < kRecentHashes; ++k) recent[k] = k ^ 1;  // no hash that maps to slot k equals k ^ 1
-  std::atomic<bool> overflow(false);
-  Barrier barrier(threads);
-  const uint64 limit = regionSlots - 1;  // a region keeps an empty slot so that probes end
+  const uint partitions = 1u << partitionBits;
+  const uint64 positionMask = (1ull << positionBits) - 1;
+  // counts[thread * partitions + partition]: the entries a thread writes to a
+  // partition; then where it writes the next one.
+  std::vector<uint64> counts(static_cast<std::size_t>(threads) * partitions, 0);
 
-  auto hashSlice = [&](uint64 round, uint self) {
-    Batch& batch = batches[(round % 2) * threads + self];
-    batch.start.assign(regions + 1, 0);
-    const uint64 begin = (round * threads + self) * kSlice;
-    if (begin >= positions) {
-      batch.sorted.clear();
-      return;
-    }
-    const uint count = static_cast<uint>(std::min<uint64>(positions - begin, kSlice));
-    batch.hashes.resize(count);
-    batch.positions.resize(count);
+  // Hashes the thread's share of the positions, in order, and counts or
+  // writes the entries. A hash the thread met lately is left out: a lower
+  // position already carries it.
+  auto pass = [&](uint self, auto put) {
+    const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
+    uint64* cursor = counts.data() + static_cast<std::size_t>(self) * partitions;
+    std::vector<uint64> recent(std::size_t(1) << kRecentBits);
+    for (uint64 k = 0; k < recent.size(); ++k) recent[k] = (k ^ 1) << (64 - kRecentBits);  // no hash of slot k
     const uchar* bytes = source + begin;
     uint64 h = Unmixed(bytes, window);
-    std::vector<uint64>& recent = recentHashes[self];
-    uint kept = 0;
-    for (uint j = 0; j < count; ++j) {
-      const uint64 hash = Mix(h);
+    for (uint64 j = 0; j < end - begin; ++j) {
+      const uint64 hash = Mix(h) & hashMask;
       // Every indexed position i has i + window < size, so the next byte exists.
       h = Roll(h, bytes[j], bytes[j + window], power);
-      // A hash this thread met lately is already on its way in at a lower
-      // position: inserting it again would change nothing.
-      uint64& seen = recent[hash & (kRecentHashes - 1)];
+      uint64& seen = recent[hash >> (64 - kRecentBits)];
       if (seen == hash) continue;
       seen = hash;
-      batch.hashes[kept] = hash;
-      batch.positions[kept++] = static_cast<uint>(begin + j);
-      uint region;
-      Home(hash, region);
-      ++batch.start[region + 1];
-    }
-    for (uint r = 0; r < regions; ++r) batch.start[r + 1] += batch.start[r];
-    std::vector<uint> cursor(batch.start.begin(), batch.start.end() - 1);
-    batch.sorted.resize(kept);
-    for (uint j = 0; j < kept; ++j) {
-      uint region;
-      Home(batch.hashes[j], region);
-      batch.sorted[cursor[region]++] = Entry{batch.hashes[j], batch.positions[j]};
+      const uint64 partition = partitionBits ? hash >> (64 - partitionBits) : 0;
+      put(cursor, partition, ((hash << partitionBits) & ~positionMask) | (begin + j));
     }
   };
 
-  auto insert = [&](const Entry& entry) {
-    uint region;
-    uint64 k = Home(entry.hash, region);
-    const uint64 first = static_cast<uint64>(region) * regionSlots, end = first + regionSlots;
-    const uint tag = Tag(entry.hash);
-    for (;;) {
-      const uint64 v = slots[k];
-      if (v == 0) {
-        if (++fill[region] >= limit) {
-          overflow = true;
-          return;
+  RunOnThreads(threads, [&](uint self) { pass(self, [](uint64* cursor, uint64 partition, uint64) { ++cursor[partition]; }); });
+  // Each partition holds the entries of thread 0, then of thread 1, ...
+  std::vector<uint64> partitionStart(partitions + 1, 0);
+  uint64 total = 0, largest = 0;
+  for (uint k = 0; k < partitions; ++k) {
+    partitionStart[k] = total;
+    for (uint t = 0; t < threads; ++t) {
+      const uint64 n = counts[static_cast<std::size_t>(t) * partitions + k];
+      counts[static_cast<std::size_t>(t) * partitions + k] = total;
+      total += n;
+    }
+    largest = std::max(largest, total - partitionStart[k]);
+  }
+  partitionStart[partitions] = total;
+  // Buckets of about kBucketEntries entries: their directory takes half a
+  // byte per entry.
+  const uint64 perPartition = total >> partitionBits;
+  bucketBits = BitsFor(perPartition / kBucketEntries + 1) - 1;  // floor(log2(...)), 0 for a small source
+  const uint64 bucketsPerPartition = (1ull << bucketBits) + 1;  // and where the partition ends
+
+  entryBytes = static_cast<std::size_t>(total * sizeof(uint64));
+  directoryBytes = static_cast<std::size_t>(partitions * bucketsPerPartition * sizeof(uint));
+  entries = static_cast<uint64*>(Platform::AllocateLargeBlock(entryBytes));
+  directory = static_cast<uint*>(Platform::AllocateLargeBlock(directoryBytes));
+  if (!entries || !directory) return false;
+
+  RunOnThreads(threads, [&](uint self) {
+    pass(self, [&](uint64* cursor, uint64 partition, uint64 entry) { entries[cursor[partition]++] = entry; });
+  });
+
+  // Sort every partition into its buckets, small enough for the processor's
+  // cache. The counting sort keeps the order of positions, so the first entry
+  // of a hash in a bucket has its lowest position; crowded buckets are sorted
+  // to drop the copies of their hashes.
+  std::atomic<uint> nextPartition(0);
+  std::atomic<uint64> kept(0);
+  RunOnThreads(threads, [&](uint) {
+    std::vector<uint64> sorted(static_cast<std::size_t>(largest));
+    std::vector<uint> start(static_cast<std::size_t>(bucketsPerPartition));
+    const uint shift = 64 - bucketBits;
+    auto bucketOf = [&](uint64 entry) { return bucketBits ? static_cast<uint>(entry >> shift) : 0u; };
+    uint64 mine = 0;
+    for (uint k; (k = nextPartition++) < partitions;) {
+      uint64* const data = entries + partitionStart[k];
+      const uint n = static_cast<uint>(partitionStart[k + 1] - partitionStart[k]);
+      std::fill(start.begin(), start.end(), 0);
+      for (uint i = 0; i < n; ++i) ++start[bucketOf(data[i]) + 1];
+      for (uint j = 1; j < start.size(); ++j) start[j] += start[j - 1];
+      for (uint i = 0; i < n; ++i) sorted[start[bucketOf(data[i])]++] = data[i];
+      // start[j] has moved to the end of bucket j: bucket j is sorted[start[j - 1], start[j]).
+      uint* const slots = directory + static_cast<uint64>(k) * bucketsPerPartition;
+      uint out = 0, from = 0;
+      for (uint j = 0; j + 1 < bucketsPerPartition; ++j) {
+        slots[j] = static_cast<uint>(partitionStart[k] + out);
+        uint64* const bucket = sorted.data() + from;
+        const uint size = start[j] - from;
+        if (size > kSortedBucket) {
+          std::sort(bucket, bucket + size);
+          for (uint i = 0; i < size; ++i)
+            if (i == 0 || (bucket[i] ^ bucket[i - 1]) > positionMask) data[out++] = bucket[i];
+        } else {
+          // A copy of a hash that the builder did not catch stays, after the
+          // lowest position, where lookups never reach it.
+          std::memcpy(data + out, bucket, size * sizeof(uint64));
+          out += size;
         }
-        slots[k] = (static_cast<uint64>(tag) << 32) | (static_cast<uint64>(entry.position) + 1);
-        return;
+        from = start[j];
       }
-      if (static_cast<uint>(v >> 32) == tag) return;  // a lower position holds this hash already
-      if (++k == end) k = first;
+      slots[bucketsPerPartition - 1] = static_cast<uint>(partitionStart[k] + out);
+      mine += out;
     }
-  };
-
-  auto insertOwned = [&](uint64 round, uint self) {
-    const uint firstRegion = static_cast<uint>(static_cast<uint64>(regions) * self / threads);
-    const uint endRegion = static_cast<uint>(static_cast<uint64>(regions) * (self + 1) / threads);
-    for (uint from = 0; from < threads && !overflow; ++from) {
-      const Batch& batch = batches[(round % 2) * threads + from];
-      if (batch.sorted.empty()) continue;
-      const Entry* entries = batch.sorted.data() + batch.start[firstRegion];
-      const std::size_t count = batch.start[endRegion] - batch.start[firstRegion];
-      uint region;
-      for (std::size_t j = 0; j < std::min<std::size_t>(count, kPrefetchDistance); ++j)
-        __builtin_prefetch(slots + Home(entries[j].hash, region));
-      for (std::size_t j = 0; j < count; ++j) {
-        if (j + kPrefetchDistance < count) __builtin_prefetch(slots + Home(entries[j + kPrefetchDistance].hash, region));
-        insert(entries[j]);
-      }
-    }
-  };
-
-  auto run = [&](uint self) {
-    for (uint64 step = 0; step <= rounds; ++step) {
-      // Hashing one round and inserting the one before use different batches;
-      // the barrier hands both over at once.
-      if (step < rounds) hashSlice(step, self);
-      if (step > 0) insertOwned(step - 1, self);
-      if (threads > 1) barrier.Wait();
-    }
-  };
-
-  RunOnThreads(threads, run);
-  if (overflow) return false;
-  used = 0;
-  for (uint64 count : fill) used += count;
+    kept += mine;
+  });
+  entryCount = kept;
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include <Vex/Types.h>
 
 #include <cstddef>
-#include <vector>
 
 namespace Vex {
 
@@ -12,28 +11,33 @@ namespace Vex {
 // (so the window ending exactly at the end of the source is left out), the
 // lowest such i.
 //
-// Windows are hashed with a rolling hash into a table of (tag, position)
-// slots, cut into regions of about half a megabyte that are filled one after
-// the other, so that the table is written almost in order. Building never
-// compares bytes: two windows with the same hash and tag share a slot, which
-// keeps the lower position. Every answer is confirmed by comparing bytes, and
-// when the slot turns out to hold another window the source is searched
-// directly, so the answers depend only on the bytes, never on the hash or on
-// the number of threads that built the index.
+// The index is a list of 64-bit entries, each a window's hash in its high
+// bits and the window's position in its low bits, in buckets by hash with a
+// directory of where each bucket starts. It is built without random memory
+// access: every window's entry goes to one of up to 1,024 partitions by the
+// top bits of its hash (two passes over the source: one counts, one writes),
+// and each partition, small enough for the processor's cache, is then sorted
+// into its buckets by a counting sort, which keeps the order of positions:
+// the first entry of a hash in its bucket holds its lowest position. A hash
+// that a thread met among its last few thousand windows gets no new entry,
+// and buckets crowded with copies are sorted to drop them.
 //
-// Memory: 8 bytes per slot, about 1.4 slots per distinct window (an
-// executable has one distinct window for every 1.4 to 1.8 positions). The
-// source must outlive the index.
+// Building never compares bytes: windows whose hashes agree in every bit an
+// entry keeps share the entry of the lower position. Every answer is
+// confirmed by comparing bytes, and when the entry turns out to hold another
+// window the source is searched directly, so the answers depend only on the
+// bytes, never on the hash or on the number of threads that built the index.
+//
+// Memory while building: 8 bytes for every position (fewer where a window
+// repeats within a few thousand positions), and at most half a byte per
+// position for the directory. The source must outlive the index.
 class DiffIndex {
 public:
   static constexpr uint kNone = 0xFFFFFFFFu;
 
-  // threads: 0 takes one per processor the process may run on. tagBits (1 to 32) narrows the
-  // tags so that tests can make slots shared by different windows common. distinctWindows: the
-  // number of distinct windows to size the table for first, 0 to estimate it from the source
-  // (tests give too few, so that the table has to grow).
-  DiffIndex(const uchar* source, uint size, uint windowSize, uint threads = 0, uint tagBits = 32,
-            uint64 distinctWindows = 0);
+  // threads: 0 takes one per processor the process may run on. hashBits (1 to 64) keeps only
+  // the top bits of every hash, so that tests can make windows that share an entry common.
+  DiffIndex(const uchar* source, uint size, uint windowSize, uint threads = 0, uint hashBits = 64);
   ~DiffIndex();
   DiffIndex(const DiffIndex&) = delete;
   DiffIndex& operator=(const DiffIndex&) = delete;
@@ -45,44 +49,39 @@ public:
   bool Find(const uchar* window, uint64 hash, uint& position) const;
   bool Find(const uchar* window, uint& position) const { return Find(window, HashWindow(window), position); }
 
-  // Looks up the windows at first, first + step, ... (count of them) in one
-  // pass sorted by region. candidates[j] is the position the j-th window's
-  // slot holds, or kNone when the window is not in the source; a candidate
-  // still needs Confirm. Uses scratch memory of the index: one caller at a
-  // time.
+  // Looks up the windows at first, first + step, ... (count of them) together,
+  // so that their memory accesses overlap (and, for many windows, on the
+  // index's threads). candidates[j] is the position the j-th window's entry
+  // holds, or kNone when the window is not in the source; a candidate still
+  // needs Confirm.
   void FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates) const;
   // Turns a candidate of FindCandidates into Find's answer.
   bool Confirm(const uchar* window, uint candidate, uint& position) const;
 
-  // The number of slots in use.
-  uint64 GetSlotCount() const { return used; }
+  // The number of entries: at least one per distinct hash among the windows,
+  // and a few more for repeats that no step of the build dropped.
+  uint64 GetEntryCount() const { return entryCount; }
 
 private:
-  void Allocate(uint regionCount);
   bool Build(uint threads);
-  uint64 EstimateDistinct(uint threads) const;
-  uint64 Home(uint64 hash, uint& region) const;
-  uint Tag(uint64 hash) const;
-  uint Probe(uint64 hash) const;
+  uint64 Bucket(uint64 hash) const;
+  uint Lookup(uint64 hash, uint64 bucket) const;
   bool FindDirectly(const uchar* window, uint& position) const;
 
   const uchar* source;
-  uint64 positions;  // indexed positions: 0 .. positions - 1
+  uint64 positions;      // indexed positions: 0 .. positions - 1
   uint window;
-  uint tagMask;
-  uint64 power;      // multiplier^window, for the rolling step
-  uint regions;      // the table is cut into equal regions, each probed on its own
-  uint64 regionSlots;
-  uint64 slotTarget;  // slots in all
-  uint64* slots;     // (tag << 32) | (position + 1); 0 is empty
-  std::size_t slotBytes;
-  uint64 used;
-
-  struct Scratch {
-    std::vector<uint64> hashes;
-    std::vector<uint> order, regions, start;
-  };
-  mutable Scratch scratch;
+  uint64 hashMask;
+  uint64 power;          // multiplier^window, for the rolling step
+  uint partitionBits;    // partitions by the hash's top bits
+  uint bucketBits;       // buckets in a partition, by the bits after those
+  uint positionBits;     // the low bits of an entry
+  uint lookupThreads;    // threads that share a long run of lookups
+  uint64* entries;       // each partition's sorted entries, from where its share starts
+  std::size_t entryBytes;
+  uint* directory;       // per partition: where each bucket starts, then where the partition ends
+  std::size_t directoryBytes;
+  uint64 entryCount;
 };
 
 } // namespace Vex

@@ -10,6 +10,16 @@
 namespace Vex {
 namespace Platform {
 
+namespace {
+#if defined(MADV_POPULATE_WRITE)
+const int kPopulateWrite = MADV_POPULATE_WRITE;
+#elif defined(__linux__)
+const int kPopulateWrite = 23;  // Linux 5.14's value, for older headers
+#else
+const int kPopulateWrite = -1;  // none
+#endif
+} // namespace
+
 void* AllocateLargeBlock(std::size_t size) {
   if (size == 0) return nullptr;
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -17,6 +27,10 @@ void* AllocateLargeBlock(std::size_t size) {
 #ifdef MADV_HUGEPAGE
   madvise(block, size, MADV_HUGEPAGE);  // advice only: without it the block still works
 #endif
+  // Every page of such a block is written soon: mapping them all in one call
+  // costs a fraction of taking one fault per page. Advice only as well
+  // (systems before Linux 5.14 refuse it, and the pages come on first touch).
+  if (kPopulateWrite >= 0) madvise(block, size, kPopulateWrite);
   return block;
 }
 
