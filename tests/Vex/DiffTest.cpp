@@ -228,6 +228,12 @@ TEST(DiffIndex, WindowsRepeatedFarApartKeepTheirFirstPosition) {
     EXPECT_EQ(WrongAnswers(index, lowest, queries, 1, found), 0u) << threads << " threads";
     EXPECT_GT(found, queries.size() / 2);
   }
+  // With 20-bit hashes some of the block's windows share a hash, and a
+  // crowded bucket keeps one entry for both: the other is still found.
+  const Vex::DiffIndex narrow(source.data(), static_cast<uint>(source.size()), 8, 1, 20);
+  size_t found = 0;
+  EXPECT_EQ(WrongAnswers(narrow, lowest, queries, 1, found), 0u) << "20-bit hashes";
+  EXPECT_LT(narrow.GetEntryCount(), lowest.size()) << "20-bit hashes: windows share entries";
 }
 
 TEST(DiffApply, RefusesASourceOfAnotherLength) {

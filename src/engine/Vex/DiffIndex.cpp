@@ -124,8 +124,33 @@ bool DiffIndex::Confirm(const uchar* bytes, uint candidate, uint& position) cons
     position = candidate;
     return true;
   }
-  // The entry belongs to another window whose hash agrees in every bit the
-  // entry keeps: a rare collision, settled by reading the source.
+  return Rescan(bytes, HashWindow(bytes), position);
+}
+
+// The first entry with the window's key holds another window, one whose hash
+// agrees in every bit an entry keeps: rare. Another entry of the bucket with
+// that key may hold the window. If none does, the window is not in the
+// source, unless its entry was never made or was dropped: a thread makes no
+// entry for a hash it met lately, which another entry of the bucket then
+// carries whole, and a crowded bucket keeps one entry per key. Only then is
+// the source searched directly.
+bool DiffIndex::Rescan(const uchar* bytes, uint64 hash, uint& position) const {
+  const uint64 bucket = Bucket(hash);
+  const uint64 key = (hash << partitionBits) >> positionBits;
+  bool sameHash = false;
+  for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i) {
+    if (entries[i] >> positionBits != key) continue;
+    const uint at = static_cast<uint>(entries[i] & ((1ull << positionBits) - 1));
+    if (std::memcmp(source + at, bytes, window) == 0) {
+      position = at;
+      return true;
+    }
+    sameHash |= HashWindow(source + at) == hash;
+  }
+  const uint64 perPartition = (1ull << bucketBits) + 1, partition = bucket / perPartition;
+  const uint64 inPartition = bucket % perPartition;
+  const uint64 word = partition * CrowdedWords() + inPartition / 64;
+  if (!sameHash && !(crowded[word] >> (inPartition % 64) & 1)) return false;
   return FindDirectly(bytes, position);
 }
 
@@ -234,6 +259,7 @@ bool DiffIndex::Build(uint threads) {
   entries = static_cast<uint64*>(Platform::AllocateLargeBlock(entryBytes));
   directory = static_cast<uint*>(Platform::AllocateLargeBlock(directoryBytes));
   if (!entries || !directory) return false;
+  crowded.assign(static_cast<std::size_t>(partitions * CrowdedWords()), 0);
 
   RunOnThreads(threads, [&](uint self) {
     pass(self, [&](uint64* cursor, uint64 partition, uint64 entry) { entries[cursor[partition]++] = entry; });
@@ -266,6 +292,7 @@ bool DiffIndex::Build(uint threads) {
         uint64* const bucket = sorted.data() + from;
         const uint size = start[j] - from;
         if (size > kSortedBucket) {
+          crowded[k * CrowdedWords() + j / 64] |= 1ull << (j % 64);
           std::sort(bucket, bucket + size);
           for (uint i = 0; i < size; ++i)
             if (i == 0 || (bucket[i] ^ bucket[i - 1]) > positionMask) data[out++] = bucket[i];

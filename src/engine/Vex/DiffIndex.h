@@ -3,6 +3,7 @@
 #include <Vex/Types.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace Vex {
 
@@ -22,11 +23,12 @@ namespace Vex {
 // that a thread met among its last few thousand windows gets no new entry,
 // and buckets crowded with copies are sorted to drop them.
 //
-// Building never compares bytes: windows whose hashes agree in every bit an
-// entry keeps share the entry of the lower position. Every answer is
-// confirmed by comparing bytes, and when the entry turns out to hold another
-// window the source is searched directly, so the answers depend only on the
-// bytes, never on the hash or on the number of threads that built the index.
+// Building never compares bytes. Every answer is confirmed by comparing
+// bytes; when the entry turns out to hold another window (whose hash agrees
+// in every bit an entry keeps), the bucket's other entries are tried, and
+// when the window may have lost its entry, the source is searched directly.
+// So the answers depend only on the bytes, never on the hash or on the
+// number of threads that built the index.
 //
 // Memory while building: 8 bytes for every position (fewer where a window
 // repeats within a few thousand positions), and at most half a byte per
@@ -66,7 +68,10 @@ private:
   bool Build(uint threads);
   uint64 Bucket(uint64 hash) const;
   uint Lookup(uint64 hash, uint64 bucket) const;
+  bool Rescan(const uchar* window, uint64 hash, uint& position) const;
   bool FindDirectly(const uchar* window, uint& position) const;
+  // Words of `crowded` per partition: each partition has whole words, so that threads share none.
+  uint64 CrowdedWords() const { return ((1ull << bucketBits) + 63) / 64; }
 
   const uchar* source;
   uint64 positions;      // indexed positions: 0 .. positions - 1
@@ -81,6 +86,7 @@ private:
   std::size_t entryBytes;
   uint* directory;       // per partition: where each bucket starts, then where the partition ends
   std::size_t directoryBytes;
+  std::vector<uint64> crowded;  // a bit per bucket: more than a few entries, one kept per key
   uint64 entryCount;
 };
 
