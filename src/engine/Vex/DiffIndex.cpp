@@ -259,6 +259,15 @@ bool DiffIndex::Build(uint threads) {
   entries = static_cast<uint64*>(Platform::AllocateLargeBlock(entryBytes));
   directory = static_cast<uint*>(Platform::AllocateLargeBlock(directoryBytes));
   if (!entries || !directory) return false;
+  // Each thread maps its own share of the pages (in slices of 2 MiB, the
+  // size of a large page).
+  RunOnThreads(threads, [&](uint self) {
+    const std::size_t slice = std::size_t(1) << 21;
+    const std::size_t slices = (entryBytes + slice - 1) / slice;
+    const std::size_t first = slices * self / threads * slice, last = std::min(entryBytes, slices * (self + 1) / threads * slice);
+    if (first < last) Platform::PrepareLargeBlock(entries, first, last - first);
+    if (self == 0) Platform::PrepareLargeBlock(directory, 0, directoryBytes);
+  });
   crowded.assign(static_cast<std::size_t>(partitions * CrowdedWords()), 0);
 
   RunOnThreads(threads, [&](uint self) {

@@ -24,12 +24,17 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
 // True when path names a regular file that can be opened for reading (a folder is not).
 bool IsReadableFile(const std::string& path);
 
-// A large zero-filled block for tables that are read at random (the diff's
-// window index): backed by large pages where the system offers them, so that
-// random reads do not stall on address translation. Null when out of memory.
-// Freed with FreeLargeBlock and the same size.
+// A large zero-filled block for the diff's window index: backed by large
+// pages where the system offers them, so that its reads and writes stall less
+// on address translation. Null when out of memory. Freed with FreeLargeBlock
+// and the same size.
 void* AllocateLargeBlock(std::size_t size);
 void FreeLargeBlock(void* block, std::size_t size);
+// Maps the pages of bytes [offset, offset + length) of a large block now, in
+// one call, for a caller about to write them all: where each first touch is
+// a page fault, several threads preparing their own parts cost a fraction of
+// the faults. Advice only: the block works without it.
+void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length);
 
 // The number of processors this process may run on (its affinity), at least 1.
 unsigned CountUsableProcessors();

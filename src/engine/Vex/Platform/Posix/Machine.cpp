@@ -27,11 +27,15 @@ void* AllocateLargeBlock(std::size_t size) {
 #ifdef MADV_HUGEPAGE
   madvise(block, size, MADV_HUGEPAGE);  // advice only: without it the block still works
 #endif
-  // Every page of such a block is written soon: mapping them all in one call
-  // costs a fraction of taking one fault per page. Advice only as well
-  // (systems before Linux 5.14 refuse it, and the pages come on first touch).
-  if (kPopulateWrite >= 0) madvise(block, size, kPopulateWrite);
   return block;
+}
+
+void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length) {
+  // Systems before Linux 5.14 refuse the advice, and the pages then come on first touch.
+  if (kPopulateWrite < 0 || !block || length == 0) return;
+  const std::size_t page = 4096;
+  char* const begin = static_cast<char*>(block) + offset / page * page;
+  madvise(begin, length + offset % page, kPopulateWrite);
 }
 
 void FreeLargeBlock(void* block, std::size_t size) {

@@ -13,6 +13,9 @@ void* AllocateLargeBlock(std::size_t size) {
   return VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }
 
+// Committed pages come on first touch; there is nothing to prepare.
+void PrepareLargeBlock(void*, std::size_t, std::size_t) {}
+
 void FreeLargeBlock(void* block, std::size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
 }
