@@ -53,6 +53,15 @@ public:
     size = count;
   }
 
+  // An array whose elements are left uninitialised, for a caller that
+  // overwrites them all at once (reading a file into it, say).
+  static Array Uninitialised(uint count) {
+    Array array;
+    if (count) array.data = new T[count];
+    array.size = count;
+    return array;
+  }
+
   void Swap(Array& other) noexcept {
     std::swap(data, other.data);
     std::swap(size, other.size);

@@ -36,7 +36,7 @@ Array<uchar>* ReadWholeFile(std::FILE* file) {
   const long end = std::ftell(file);
   if (end < 0 || static_cast<unsigned long>(end) > std::numeric_limits<uint>::max()) return nullptr;
   if (std::fseek(file, 0, SEEK_SET) != 0) return nullptr;
-  AutoPtr<Array<uchar>> bytes(new Array<uchar>(static_cast<uint>(end)));
+  AutoPtr<Array<uchar>> bytes(new Array<uchar>(Array<uchar>::Uninitialised(static_cast<uint>(end))));
   if (bytes->size && std::fread(bytes->data, 1, bytes->size, file) != bytes->size) return nullptr;
   return bytes.Release();
 }

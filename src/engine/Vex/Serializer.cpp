@@ -210,8 +210,9 @@ private:
     while (needed >= capacity) capacity *= 2;
     if (capacity > std::numeric_limits<uint>::max())
       VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 133, "!\"Stream larger than 4 GiB\"");
-    Array<uchar> grown(static_cast<uint>(capacity));
+    Array<uchar> grown = Array<uchar>::Uninitialised(static_cast<uint>(capacity));
     if (writePosition) std::memcpy(grown.data, output.data, writePosition);
+    std::memset(grown.data + writePosition, 0, static_cast<std::size_t>(capacity - writePosition));
     output.Swap(grown);
   }
 
