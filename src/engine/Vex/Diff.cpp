@@ -99,8 +99,9 @@ uint64 CommonLength(const uchar* a, const uchar* b, uint64 limit) {
 
 // While the walk misses, the windows it probes next lie a block apart; they
 // are looked up together, in batches that double up to kLargestBatch and
-// start small again after a match.
-const uint kFirstBatch = 16;
+// start small again after a match (in a release, the walk usually finds the
+// next match within a few probes, and looking up more is wasted).
+const uint kFirstBatch = 4;
 const uint kLargestBatch = 1u << 20;
 
 } // namespace
