@@ -114,7 +114,7 @@ inline uint64 DiffIndex::Bucket(uint64 hash) const {
 inline uint DiffIndex::Lookup(uint64 hash, uint64 bucket) const {
   const uint64 key = (hash << partitionBits) >> positionBits;
   for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i)
-    if (entries[i] >> positionBits == key) return static_cast<uint>(entries[i] & ((1ull << positionBits) - 1));
+    if (entries[i] >> positionBits == key) return PositionOf(entries[i]);
   return kNone;
 }
 
@@ -140,7 +140,7 @@ bool DiffIndex::Rescan(const uchar* bytes, uint64 hash, uint& position) const {
   bool sameHash = false;
   for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i) {
     if (entries[i] >> positionBits != key) continue;
-    const uint at = static_cast<uint>(entries[i] & ((1ull << positionBits) - 1));
+    const uint at = PositionOf(entries[i]);
     if (std::memcmp(source + at, bytes, window) == 0) {
       position = at;
       return true;

@@ -68,6 +68,7 @@ private:
   bool Build(uint threads);
   uint64 Bucket(uint64 hash) const;
   uint Lookup(uint64 hash, uint64 bucket) const;
+  uint PositionOf(uint64 entry) const { return static_cast<uint>(entry & ((1ull << positionBits) - 1)); }
   bool Rescan(const uchar* window, uint64 hash, uint& position) const;
   bool FindDirectly(const uchar* window, uint& position) const;
   // Words of `crowded` per partition: each partition has whole words, so that threads share none.
