@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -153,17 +154,27 @@ void KillAtRandomMoments(const KillLoop& loop) {
   ASSERT_TRUE(AllAre(loop.states(), "new"));
 
   std::mt19937 random(1221);
-  std::uniform_int_distribution<long long> moment(0, took.count() * 6 / 5);
+  // After the first kills, the moments are drawn between the latest one that
+  // left every file old and the earliest one that left every file new, so
+  // that on a loaded machine, where a run's start takes longer, later kills
+  // still find the time when the files change.
+  long long early = 0, late = took.count() * 6 / 5;
   loop.reset();
   int killed = 0, partial = 0;
   for (int i = 0; i < 3 * loop.kills && (i < loop.kills || partial < 3); ++i) {
-    if (RunAndKill(loop.argv, loop.options, std::chrono::microseconds(moment(random)))) ++killed;
+    const long long at = std::uniform_int_distribution<long long>(
+        i < loop.kills ? 0 : early, i < loop.kills ? took.count() * 6 / 5 : std::max(early, late))(random);
+    if (RunAndKill(loop.argv, loop.options, std::chrono::microseconds(at))) ++killed;
     const std::map<std::string, std::string> states = loop.states();
     const std::string when = "after kill " + std::to_string(i) + ": " + Describe(states);
     ASSERT_TRUE(NoneIsNeither(states)) << when;
     if (loop.alsoCheck) loop.alsoCheck(when);
     if (!AllAre(states, "old") && !AllAre(states, "new")) ++partial;
-    if (AllAre(states, "new")) loop.reset();
+    if (AllAre(states, "old")) early = std::max(early, at);
+    if (AllAre(states, "new")) {
+      late = std::min(late, at);
+      loop.reset();
+    }
   }
   EXPECT_GT(killed, 0);
   EXPECT_GT(partial, 0) << "no kill left a half-updated folder (a whole run takes " << took.count() << " us)";
