@@ -49,14 +49,26 @@ void ReadAfter(AutoPtr<Patch>& patch, Serializer& loader) {
 }
 void ReadAfter(AutoPtr<Diff>&, Serializer&) {}
 
+// A file that remembers how its last write went: the saver writes its
+// buffer once it is gone and tells no one the result.
+class CheckedFile : public LocationFile {
+public:
+  explicit CheckedFile(const std::string& path) : LocationFile(path) {}
+  bool Write(const Array<uchar>& bytes) const override {
+    written = bytes.size;
+    ok = LocationFile::Write(bytes);
+    return ok;
+  }
+  mutable uint written = 0;
+  mutable bool ok = false;
+};
+
 template <class T>
 bool SaveStream(AutoPtr<T>& object, const std::string& path, uint& size, std::string& error) {
-  // The saver's buffer is written in one piece once the saver is gone; going
-  // through memory lets the result of the file write be checked.
-  LocationMemory memory;
-  WriteStream(object, memory);
-  size = memory.data.size;
-  if (!LocationFile(path).Write(memory.data)) {
+  const CheckedFile file(path);
+  WriteStream(object, file);
+  size = file.written;
+  if (!file.ok) {
     error = path + ": cannot write the file";
     return false;
   }

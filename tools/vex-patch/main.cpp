@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -371,7 +372,14 @@ int DiffFiles(const std::vector<std::string>& args) {
   StepTimes steps(times);
   Array<uchar> source, target;
   std::string error;
-  if (!ReadFile(positional[0], source, error) || !ReadFile(positional[1], target, error)) return Fail(error);
+  // The two files are read at once: most of the time goes to mapping the memory they fill.
+  std::string targetError;
+  bool targetRead = false;
+  std::thread reader([&] { targetRead = ReadFile(positional[1], target, targetError); });
+  const bool sourceRead = ReadFile(positional[0], source, error);
+  reader.join();
+  if (!sourceRead) return Fail(error);
+  if (!targetRead) return Fail(targetError);
   steps.Done("read");
   Progress("Diffing " + positional[0] + " (" + std::to_string(source.size) + " bytes) and " + positional[1] + " (" +
            std::to_string(target.size) + " bytes)");

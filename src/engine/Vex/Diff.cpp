@@ -1,6 +1,7 @@
 #include <Vex/Diff.h>
 #include <Vex/DiffImpl.h>
 #include <Vex/DiffIndex.h>
+#include <Vex/Platform/Platform.h>
 #include <Vex/Serializer.h>
 
 #include <algorithm>
@@ -71,11 +72,8 @@ bool DiffImpl::IsConsistent() const {
 Array<uchar>* DiffImpl::Apply(const Array<uchar>& source) const {
   if (source.size != sourceSize || !IsConsistent()) return nullptr;
   // One allocation, left uninitialised: the blocks cover every byte.
-  Array<uchar>* output = new Array<uchar>();
-  if (targetSize) {
-    output->data = new uchar[targetSize];
-    output->size = targetSize;
-  }
+  Array<uchar>* output = new Array<uchar>(Array<uchar>::Uninitialised(targetSize));
+  Platform::AdviseLargePages(output->data, output->size);
   uchar* cursor = output->data;
   for (const DiffBlock* block : blocks) block->Apply(cursor, source);
   return output;

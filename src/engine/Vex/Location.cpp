@@ -37,6 +37,7 @@ Array<uchar>* ReadWholeFile(std::FILE* file) {
   if (end < 0 || static_cast<unsigned long>(end) > std::numeric_limits<uint>::max()) return nullptr;
   if (std::fseek(file, 0, SEEK_SET) != 0) return nullptr;
   AutoPtr<Array<uchar>> bytes(new Array<uchar>(Array<uchar>::Uninitialised(static_cast<uint>(end))));
+  Platform::AdviseLargePages(bytes->data, bytes->size);
   if (bytes->size && std::fread(bytes->data, 1, bytes->size, file) != bytes->size) return nullptr;
   return bytes.Release();
 }

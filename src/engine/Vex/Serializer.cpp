@@ -2,6 +2,7 @@
 
 #include <Vex/Assert.h>
 #include <Vex/Location.h>
+#include <Vex/Platform/Platform.h>
 
 #include <cstdint>
 #include <cstring>
@@ -211,6 +212,7 @@ private:
     if (capacity > std::numeric_limits<uint>::max())
       VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 133, "!\"Stream larger than 4 GiB\"");
     Array<uchar> grown = Array<uchar>::Uninitialised(static_cast<uint>(capacity));
+    Platform::AdviseLargePages(grown.data, grown.size);
     if (writePosition) std::memcpy(grown.data, output.data, writePosition);
     std::memset(grown.data + writePosition, 0, static_cast<std::size_t>(capacity - writePosition));
     output.Swap(grown);

@@ -35,6 +35,10 @@ void FreeLargeBlock(void* block, std::size_t size);
 // a page fault, several threads preparing their own parts cost a fraction of
 // the faults. Advice only: the block works without it.
 void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length);
+// Asks for large pages behind an ordinary allocation of size bytes that the
+// caller is about to fill (a file read into memory, a saver's buffer), so that
+// filling it takes a fault per large page instead of per page. Advice only.
+void AdviseLargePages(void* data, std::size_t size);
 
 // The number of processors this process may run on (its affinity), at least 1.
 unsigned CountUsableProcessors();

@@ -3,6 +3,7 @@
 
 #include <Vex/Platform/Platform.h>
 
+#include <cstdint>
 #include <sched.h>
 #include <sys/mman.h>
 #include <thread>
@@ -36,6 +37,19 @@ void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length) {
   const std::size_t page = 4096;
   char* const begin = static_cast<char*>(block) + offset / page * page;
   madvise(begin, length + offset % page, kPopulateWrite);
+}
+
+void AdviseLargePages(void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Only the whole large pages inside the allocation; smaller ones gain nothing.
+  const std::uintptr_t large = std::uintptr_t(1) << 21;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
+  if (data && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
 }
 
 void FreeLargeBlock(void* block, std::size_t size) {

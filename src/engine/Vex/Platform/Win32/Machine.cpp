@@ -16,6 +16,9 @@ void* AllocateLargeBlock(std::size_t size) {
 // Committed pages come on first touch; there is nothing to prepare.
 void PrepareLargeBlock(void*, std::size_t, std::size_t) {}
 
+// Large pages need a privilege that programs do not have by default.
+void AdviseLargePages(void*, std::size_t) {}
+
 void FreeLargeBlock(void* block, std::size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
 }
