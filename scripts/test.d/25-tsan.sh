@@ -16,7 +16,7 @@ status=0
 # The crash handler's test is left out: the handler formats its report inside
 # the signal handler, which the sanitizer flags as a signal-unsafe call.
 ctest --test-dir "$dir" --output-on-failure -j "$VEX_JOBS" -V \
-  -R '^(Profiler|ModuleManager|Lock|Timer)' -E 'AccessViolation' >"$log" 2>&1 || status=$?
+  -R '^(Profiler|ModuleManager|Lock|Timer|DiffIndex|CreateDiff\.WalkingInParts)' -E 'AccessViolation' >"$log" 2>&1 || status=$?
 grep -E 'tests passed|tests failed' "$log" || true
 if grep -q 'WARNING: ThreadSanitizer' "$log"; then
   grep -B2 -A30 'WARNING: ThreadSanitizer' "$log" | head -200

@@ -116,6 +116,48 @@ TEST(CreateDiff, MatchesTheReferenceOnLargerInputs) {
       ASSERT_TRUE(MatchesReference(pair.source, pair.target, blockSize)) << pair.name << ", block size " << blockSize;
 }
 
+// Pairs where walking the target in parts goes wrong in different ways.
+std::vector<DiffPair> PartPairs() {
+  std::vector<DiffPair> pairs = MakeDiffPairs(6000, 300);
+  const ByteVector source = RandomBytes(5000, 301);
+  // Every part boundary lies inside one long match.
+  pairs.push_back({"equal arrays", source, source});
+  // A match early on leaves the walk off the grid the later parts probe on,
+  // and nothing after it matches: the walk never meets their probes.
+  ByteVector offGrid = RandomBytes(5, 302);
+  offGrid.insert(offGrid.end(), source.begin(), source.begin() + 50);
+  const ByteVector fresh = RandomBytes(4000, 303);
+  offGrid.insert(offGrid.end(), fresh.begin(), fresh.end());
+  pairs.push_back({"off the parts' grid after an early match", source, offGrid});
+  // The same, with a match much later that brings the walk back onto a part's path.
+  ByteVector back = offGrid;
+  back.insert(back.end(), source.begin() + 2000, source.begin() + 3000);
+  pairs.push_back({"back on a part's path at a late match", source, back});
+  // Matches that end exactly where the next part starts, or just after.
+  ByteVector seams;
+  for (size_t i = 0; i < 8; ++i) {
+    seams.insert(seams.end(), source.begin() + 400 * i, source.begin() + 400 * i + 256 + i);
+    const ByteVector gap = RandomBytes(16 + i, 310 + static_cast<unsigned>(i));
+    seams.insert(seams.end(), gap.begin(), gap.end());
+  }
+  pairs.push_back({"matches that end near part boundaries", source, seams});
+  return pairs;
+}
+
+TEST(CreateDiff, WalkingInPartsGivesTheSameDiff) {
+  const std::vector<DiffPair> pairs = PartPairs();
+  for (uint parts : {2u, 3u, 7u, 16u, 500u}) {
+    for (uint blockSize : {1u, 4u, 16u, 31u}) {
+      for (const DiffPair& pair : pairs) {
+        const Array<uchar> source = Bytes(pair.source), target = Bytes(pair.target);
+        Vex::AutoPtr<Vex::Diff> diff = Vex::CreateDiffInParts(source, target, blockSize, parts);
+        ASSERT_TRUE(SameDiff(ReferenceDiff(source, target, blockSize), Flatten(dynamic_cast<const Vex::DiffImpl&>(*diff))))
+            << pair.name << ", block size " << blockSize << ", " << parts << " parts";
+      }
+    }
+  }
+}
+
 TEST(CreateDiff, BlocksLongerThanTheArrays) {
   const ByteVector source = RandomBytes(20, 13);
   for (uint blockSize : {19u, 20u, 21u, 1000u, 0xFFFFFFFFu}) {

@@ -84,4 +84,9 @@ public:
   uint targetSize;
 };
 
+// CreateDiff with the target walked in `parts` parts at once (0: a few per
+// processor, each of a megabyte at least). The diff is the same for every
+// number of parts; tests use small parts to check that it is.
+AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts);
+
 } // namespace Vex

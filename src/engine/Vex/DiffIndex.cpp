@@ -1,12 +1,12 @@
 #include <Vex/DiffIndex.h>
 #include <Vex/Platform/Platform.h>
+#include <Vex/Threads.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace Vex {
@@ -52,15 +52,6 @@ uint BitsFor(uint64 n) {
   uint bits = 1;
   while (bits < 64 && (n - 1) >> bits) ++bits;
   return bits;
-}
-
-// Runs body(0) .. body(threads - 1) at once, body(0) on the calling thread.
-template <typename Body>
-void RunOnThreads(uint threads, const Body& body) {
-  std::vector<std::thread> workers;
-  for (uint t = 1; t < threads; ++t) workers.emplace_back(body, t);
-  body(0);
-  for (std::thread& worker : workers) worker.join();
 }
 
 } // namespace
@@ -174,7 +165,7 @@ bool DiffIndex::Find(const uchar* bytes, uint64 hash, uint& position) const {
   return Confirm(bytes, Lookup(hash, Bucket(hash)), position);
 }
 
-void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates) const {
+void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates, uint threads) const {
   if (!entries) {
     std::fill(candidates, candidates + count, kNone);
     return;
@@ -199,7 +190,7 @@ void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count,
     volatile uint64 keep = touched;  // so that the touching reads stay
     static_cast<void>(keep);
   };
-  const uint workers = count >= kParallelLookups ? lookupThreads : 1;
+  const uint workers = count >= kParallelLookups ? (threads ? threads : lookupThreads) : 1;
   RunOnThreads(workers, [&](uint self) {
     lookUp(static_cast<uint>(uint64(count) * self / workers), static_cast<uint>(uint64(count) * (self + 1) / workers));
   });

@@ -53,16 +53,18 @@ public:
 
   // Looks up the windows at first, first + step, ... (count of them) together,
   // so that their memory accesses overlap (and, for many windows, on the
-  // index's threads). candidates[j] is the position the j-th window's entry
-  // holds, or kNone when the window is not in the source; a candidate still
-  // needs Confirm.
-  void FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates) const;
+  // index's threads, or on `threads` of them). candidates[j] is the position
+  // the j-th window's entry holds, or kNone when the window is not in the
+  // source; a candidate still needs Confirm.
+  void FindCandidates(const uchar* first, std::size_t step, uint count, uint* candidates, uint threads = 0) const;
   // Turns a candidate of FindCandidates into Find's answer.
   bool Confirm(const uchar* window, uint candidate, uint& position) const;
 
   // The number of entries: at least one per distinct hash among the windows,
   // and a few more for repeats that no step of the build dropped.
   uint64 GetEntryCount() const { return entryCount; }
+  // The threads that share long runs of lookups: one per processor unless the constructor was told.
+  uint GetThreadCount() const { return lookupThreads; }
 
 private:
   bool Build(uint threads);
