@@ -341,6 +341,7 @@ TEST(VexPatch, RefusesBadInputWithAMessageAndStatusOne) {
       {"apply to a missing folder", {"apply", SamplePatch(), dir / "none"}, "no such folder"},
       {"apply to a folder without the game", {"apply", SamplePatch(), dir / "game"}, "written back"},
       {"diff of a missing file", {"diff", dir / "none", current + "/Veldra.exe", dir / "x.diff"}, "no such file"},
+      {"diff with a missing new file", {"diff", current + "/Veldra.exe", dir / "none", dir / "x.diff"}, "none: no such file"},
       {"patch with a missing diff", {"patch", old + "/Veldra.exe", dir / "none.diff", dir / "x"}, "no such file"},
       {"patch with a cut diff", {"patch", old + "/Veldra.exe", dir / "cut.diff", dir / "x"}, "corrupt diff file"},
       {"diff blocks short of the target", {"patch", dir / "same/f.bin", dir / "short-block.diff", dir / "x"},

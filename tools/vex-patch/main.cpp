@@ -9,6 +9,8 @@
 
 #include "PatchFiles.h"
 
+#include <Vex/DiffImpl.h>
+#include <Vex/DiffIndex.h>
 #include <Vex/Location.h>
 #include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
@@ -21,7 +23,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -105,26 +106,42 @@ const char* const kPatchHelp =
     "reading, loading, applying and writing took.\n";
 
 // The wall time of each step of a command, printed with --times as
-// "times: read 0.052 s, diff 1.310 s, save 0.204 s".
+// "times: read 0.052 s, diff 1.310 s, save 0.204 s". A step done twice
+// (reading a second file, say) adds to its first time.
 class StepTimes {
 public:
   explicit StepTimes(bool enabled) : enabled(enabled), last(std::chrono::steady_clock::now()) {}
   void Done(const char* step) {
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%s %.3f s", line.empty() ? "times: " : ", ", step,
-                  std::chrono::duration<double>(now - last).count());
-    line += text;
+    const double seconds = std::chrono::duration<double>(now - last).count();
     last = now;
+    for (Step& known : steps)
+      if (known.name == step) {
+        known.seconds += seconds;
+        return;
+      }
+    steps.push_back({step, seconds});
   }
   ~StepTimes() {
-    if (enabled && !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!enabled || steps.empty()) return;
+    std::string line = "times: ";
+    for (const Step& step : steps) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s%s %.3f s", &step == &steps.front() ? "" : ", ", step.name.c_str(),
+                    step.seconds);
+      line += text;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
 
 private:
+  struct Step {
+    std::string name;
+    double seconds;
+  };
   bool enabled;
   std::chrono::steady_clock::time_point last;
-  std::string line;
+  std::vector<Step> steps;
 };
 
 bool gProgress = false;
@@ -372,18 +389,23 @@ int DiffFiles(const std::vector<std::string>& args) {
   StepTimes steps(times);
   Array<uchar> source, target;
   std::string error;
-  // The two files are read at once: most of the time goes to mapping the memory they fill.
-  std::string targetError;
-  bool targetRead = false;
-  std::thread reader([&] { targetRead = ReadFile(positional[1], target, targetError); });
-  const bool sourceRead = ReadFile(positional[0], source, error);
-  reader.join();
-  if (!sourceRead) return Fail(error);
-  if (!targetRead) return Fail(targetError);
+  std::error_code code;
+  if (!fs::is_regular_file(positional[1], code)) return Fail(positional[1] + ": no such file");
+  if (!ReadFile(positional[0], source, error)) return Fail(error);
   steps.Done("read");
-  Progress("Diffing " + positional[0] + " (" + std::to_string(source.size) + " bytes) and " + positional[1] + " (" +
-           std::to_string(target.size) + " bytes)");
-  AutoPtr<Diff> diff = CreateDiff(source, target, blockSize);
+  AutoPtr<Diff> diff;
+  {
+    // The source's index is built before the target is read, and freed
+    // before the diff is saved, so that the three are never in memory at
+    // once while the index is at its largest.
+    const DiffIndex index(source.data, source.size, blockSize);
+    steps.Done("diff");
+    if (!ReadFile(positional[1], target, error)) return Fail(error);
+    steps.Done("read");
+    Progress("Diffing " + positional[0] + " (" + std::to_string(source.size) + " bytes) and " + positional[1] + " (" +
+             std::to_string(target.size) + " bytes)");
+    diff = CreateDiffWithIndex(index, source, target);
+  }
   steps.Done("diff");
   const DiffSummary s = Summarize(*diff);
   uint size = 0;

@@ -198,7 +198,9 @@ bool Probed(const PartWalk& part, uint64 q, std::size_t& hit, uint64 b) {
 
 } // namespace
 
-AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts) {
+AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& source, const Array<uchar>& target,
+                                  uint parts) {
+  const uint blockSize = index.GetWindowSize();
   // With no block the walk below would never move.
   VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 110);
   DiffImpl* diff = new DiffImpl(source.size, target.size);
@@ -213,7 +215,6 @@ AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& 
     literal = hit.at + hit.length;
   };
   {
-    const DiffIndex index(source.data, source.size, blockSize);
     const Walker walker(index, source, target, b);
     // The walk only depends on where it is: a probe at q does what it does
     // whatever came before. So the parts of the target are walked at once,
@@ -267,9 +268,15 @@ AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& 
       }
       if (!part.open) p = part.end;
     }
-  }  // the index is freed here, before the caller stores the diff
+  }
   if (targetSize > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(targetSize - literal)));
   return result;
+}
+
+AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts) {
+  // The index is freed on return, before the caller stores the diff.
+  const DiffIndex index(source.data, source.size, blockSize);
+  return CreateDiffWithIndex(index, source, target, parts);
 }
 
 AutoPtr<Diff> CreateDiff(const Array<uchar>& source, const Array<uchar>& target, uint blockSize) {

@@ -89,4 +89,11 @@ public:
 // number of parts; tests use small parts to check that it is.
 AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts);
 
+class DiffIndex;
+// The same over an index of the source made beforehand, whose window size is
+// the block size: a caller that builds it before it reads the target needs
+// less memory at once (the index's 8-byte entries shrink to 6 once sorted).
+AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& source, const Array<uchar>& target,
+                                  uint parts = 0);
+
 } // namespace Vex

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace Vex {
@@ -44,6 +46,8 @@ const uint kMostPartitionBits = 10;           // ... but at most 1,024 of them, 
 const uint kBucketEntries = 8;                // entries per bucket before repeats are dropped
 const uint kSortedBucket = 32;                // larger buckets are sorted to drop repeats
 const uint kGroup = 16;                       // windows looked up together
+const uint kStoredBits = 48;                  // bits of a stored entry ...
+const uint kStoredBytes = kStoredBits / 8;    // ... and its bytes
 const uint kParallelLookups = 1u << 15;       // fewer lookups are made by one thread
 const uint kRecentBits = 13;                  // the filter of recent hashes has 2^13 slots
 
@@ -59,7 +63,8 @@ uint BitsFor(uint64 n) {
 DiffIndex::DiffIndex(const uchar* source, uint size, uint windowSize, uint threads, uint hashBits)
     : source(source), positions(size > windowSize ? size - windowSize : 0), window(windowSize),
       hashMask(hashBits >= 64 ? ~0ull : ~0ull << (64 - std::max(hashBits, 1u))), power(1), partitionBits(0),
-      bucketBits(0), positionBits(1), lookupThreads(1), entries(nullptr), entryBytes(0), directory(nullptr), directoryBytes(0),
+      bucketBits(0), positionBits(1), keyBits(0), lookupThreads(1), entries(nullptr), entryBytes(0), stored(nullptr),
+      storedEntries(0), directory(nullptr), directoryBytes(0),
       entryCount(0) {
   if (positions == 0 || window == 0) {
     positions = 0;
@@ -99,13 +104,24 @@ inline uint64 DiffIndex::Bucket(uint64 hash) const {
   return (partition << bucketBits) + partition + bucket;
 }
 
-// The position of the entry that holds the hash, or kNone. An entry is the
-// hash without its partition bits, its low positionBits bits replaced by the
-// position.
+// A stored entry: 6 bytes, least significant first.
+inline uint64 DiffIndex::Entry(uint64 i) const {
+  const uchar* const at = stored + i * kStoredBytes;
+  return uint64(at[0]) | uint64(at[1]) << 8 | uint64(at[2]) << 16 | uint64(at[3]) << 24 | uint64(at[4]) << 32 |
+         uint64(at[5]) << 40;
+}
+
+// The key of the hash in a stored entry: the keyBits bits after its
+// partition's and its bucket's, which the place of the entry tells.
+inline uint64 DiffIndex::Key(uint64 hash) const { return (hash << (partitionBits + bucketBits)) >> (64 - keyBits); }
+
+// The position of the entry that holds the hash, or kNone.
 inline uint DiffIndex::Lookup(uint64 hash, uint64 bucket) const {
-  const uint64 key = (hash << partitionBits) >> positionBits;
-  for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i)
-    if (entries[i] >> positionBits == key) return PositionOf(entries[i]);
+  const uint64 key = Key(hash);
+  for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i) {
+    const uint64 entry = Entry(i);
+    if (entry >> positionBits == key) return PositionOf(entry);
+  }
   return kNone;
 }
 
@@ -127,11 +143,12 @@ bool DiffIndex::Confirm(const uchar* bytes, uint candidate, uint& position) cons
 // the source searched directly.
 bool DiffIndex::Rescan(const uchar* bytes, uint64 hash, uint& position) const {
   const uint64 bucket = Bucket(hash);
-  const uint64 key = (hash << partitionBits) >> positionBits;
+  const uint64 key = Key(hash);
   bool sameHash = false;
   for (uint64 i = directory[bucket], end = directory[bucket + 1]; i < end; ++i) {
-    if (entries[i] >> positionBits != key) continue;
-    const uint at = PositionOf(entries[i]);
+    const uint64 entry = Entry(i);
+    if (entry >> positionBits != key) continue;
+    const uint at = PositionOf(entry);
     if (std::memcmp(source + at, bytes, window) == 0) {
       position = at;
       return true;
@@ -176,7 +193,7 @@ void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count,
   auto lookUp = [&](uint begin, uint end) {
     uint64 hashes[kGroup], buckets[kGroup];
     uint64 touched = 0;
-    const uint64 lastEntry = entryBytes / sizeof(uint64) - 1;  // an empty bucket may start past it
+    const uint64 lastEntry = storedEntries - 1;  // an empty bucket may start past it
     for (uint at = begin; at < end; at += kGroup) {
       const uint n = std::min(kGroup, end - at);
       for (uint g = 0; g < n; ++g) {
@@ -184,7 +201,7 @@ void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count,
         buckets[g] = Bucket(hashes[g]);
       }
       for (uint g = 0; g < n; ++g) buckets[g] = (buckets[g] << 32) | directory[buckets[g]];
-      for (uint g = 0; g < n; ++g) touched += entries[std::min<uint64>(static_cast<uint>(buckets[g]), lastEntry)];
+      for (uint g = 0; g < n; ++g) touched += stored[std::min<uint64>(static_cast<uint>(buckets[g]), lastEntry) * kStoredBytes];
       for (uint g = 0; g < n; ++g) candidates[at + g] = Lookup(hashes[g], buckets[g] >> 32);
     }
     volatile uint64 keep = touched;  // so that the touching reads stay
@@ -268,7 +285,16 @@ bool DiffIndex::Build(uint threads) {
   // Sort every partition into its buckets, small enough for the processor's
   // cache. The counting sort keeps the order of positions, so the first entry
   // of a hash in a bucket has its lowest position; crowded buckets are sorted
-  // to drop the copies of their hashes.
+  // to drop the copies of their hashes. The sorted entries are stored in 6
+  // bytes each, from the start of the block: a partition's stored entries
+  // cover the 8-byte entries of earlier partitions, so a thread stores them
+  // once those have been read.
+  keyBits = std::min(kStoredBits - positionBits, 64 - positionBits - bucketBits);
+  storedEntries = total;
+  uchar* const storedBlock = reinterpret_cast<uchar*>(entries);
+  stored = storedBlock;
+  std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[partitions]);
+  for (uint k = 0; k < partitions; ++k) read[k].store(false, std::memory_order_relaxed);
   std::atomic<uint> nextPartition(0);
   std::atomic<uint64> kept(0);
   RunOnThreads(threads, [&](uint) {
@@ -276,39 +302,52 @@ bool DiffIndex::Build(uint threads) {
     std::vector<uint> start(static_cast<std::size_t>(bucketsPerPartition));
     const uint shift = 64 - bucketBits;
     auto bucketOf = [&](uint64 entry) { return bucketBits ? static_cast<uint>(entry >> shift) : 0u; };
+    // The stored form of an 8-byte entry of a known bucket.
+    auto store = [&](uint64 at, uint64 entry) {
+      const uint64 value = ((entry << bucketBits) >> (64 - keyBits) << positionBits) | (entry & positionMask);
+      uchar* const out = storedBlock + at * kStoredBytes;
+      for (uint i = 0; i < kStoredBytes; ++i) out[i] = static_cast<uchar>(value >> (8 * i));
+    };
     uint64 mine = 0;
     for (uint k; (k = nextPartition++) < partitions;) {
-      uint64* const data = entries + partitionStart[k];
+      const uint64* const data = entries + partitionStart[k];
       const uint n = static_cast<uint>(partitionStart[k + 1] - partitionStart[k]);
       std::fill(start.begin(), start.end(), 0);
       for (uint i = 0; i < n; ++i) ++start[bucketOf(data[i]) + 1];
       for (uint j = 1; j < start.size(); ++j) start[j] += start[j - 1];
       for (uint i = 0; i < n; ++i) sorted[start[bucketOf(data[i])]++] = data[i];
+      read[k].store(true, std::memory_order_release);
+      // The partitions whose 8-byte entries end past where this one's stored entries begin.
+      for (uint j = k; j > 0 && partitionStart[j] * sizeof(uint64) > partitionStart[k] * kStoredBytes; --j)
+        while (!read[j - 1].load(std::memory_order_acquire)) std::this_thread::yield();
       // start[j] has moved to the end of bucket j: bucket j is sorted[start[j - 1], start[j]).
       uint* const slots = directory + static_cast<uint64>(k) * bucketsPerPartition;
-      uint out = 0, from = 0;
+      uint64 out = partitionStart[k];
+      uint from = 0;
       for (uint j = 0; j + 1 < bucketsPerPartition; ++j) {
-        slots[j] = static_cast<uint>(partitionStart[k] + out);
+        slots[j] = static_cast<uint>(out);
         uint64* const bucket = sorted.data() + from;
         const uint size = start[j] - from;
         if (size > kSortedBucket) {
           crowded[k * CrowdedWords() + j / 64] |= 1ull << (j % 64);
           std::sort(bucket, bucket + size);
           for (uint i = 0; i < size; ++i)
-            if (i == 0 || (bucket[i] ^ bucket[i - 1]) > positionMask) data[out++] = bucket[i];
+            if (i == 0 || (bucket[i] ^ bucket[i - 1]) > positionMask) store(out++, bucket[i]);
         } else {
           // A copy of a hash that the builder did not catch stays, after the
           // lowest position, where lookups never reach it.
-          std::memcpy(data + out, bucket, size * sizeof(uint64));
-          out += size;
+          for (uint i = 0; i < size; ++i) store(out++, bucket[i]);
         }
         from = start[j];
       }
-      slots[bucketsPerPartition - 1] = static_cast<uint>(partitionStart[k] + out);
-      mine += out;
+      slots[bucketsPerPartition - 1] = static_cast<uint>(out);
+      mine += out - partitionStart[k];
     }
     kept += mine;
   });
+  // The block's end, past the stored entries, goes back to the system.
+  const std::size_t storedBytes = static_cast<std::size_t>(total * kStoredBytes);
+  entryBytes = Platform::ShrinkLargeBlock(entries, entryBytes, storedBytes);
   entryCount = kept;
   return true;
 }

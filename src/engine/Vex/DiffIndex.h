@@ -12,16 +12,19 @@ namespace Vex {
 // (so the window ending exactly at the end of the source is left out), the
 // lowest such i.
 //
-// The index is a list of 64-bit entries, each a window's hash in its high
-// bits and the window's position in its low bits, in buckets by hash with a
-// directory of where each bucket starts. It is built without random memory
+// The index is a list of 6-byte entries, each a window's position in its low
+// bits and bits of its hash above, in buckets by hash with a directory of
+// where each bucket starts. It is built from 8-byte entries (the hash's bits
+// after the partition's, the position in the low bits) without random memory
 // access: every window's entry goes to one of up to 1,024 partitions by the
 // top bits of its hash (two passes over the source: one counts, one writes),
 // and each partition, small enough for the processor's cache, is then sorted
 // into its buckets by a counting sort, which keeps the order of positions:
 // the first entry of a hash in its bucket holds its lowest position. A hash
 // that a thread met among its last few thousand windows gets no new entry,
-// and buckets crowded with copies are sorted to drop them.
+// and buckets crowded with copies are sorted to drop them. Sorted, an entry
+// needs neither its partition's nor its bucket's bits, and is stored in 6
+// bytes from the start of the same block, whose end is then given back.
 //
 // Building never compares bytes. Every answer is confirmed by comparing
 // bytes; when the entry turns out to hold another window (whose hash agrees
@@ -32,7 +35,8 @@ namespace Vex {
 //
 // Memory while building: 8 bytes for every position (fewer where a window
 // repeats within a few thousand positions), and at most half a byte per
-// position for the directory. The source must outlive the index.
+// position for the directory; once built, 6 bytes instead of 8. The source
+// must outlive the index.
 class DiffIndex {
 public:
   static constexpr uint kNone = 0xFFFFFFFFu;
@@ -63,12 +67,15 @@ public:
   // The number of entries: at least one per distinct hash among the windows,
   // and a few more for repeats that no step of the build dropped.
   uint64 GetEntryCount() const { return entryCount; }
+  uint GetWindowSize() const { return window; }
   // The threads that share long runs of lookups: one per processor unless the constructor was told.
   uint GetThreadCount() const { return lookupThreads; }
 
 private:
   bool Build(uint threads);
   uint64 Bucket(uint64 hash) const;
+  uint64 Entry(uint64 i) const;
+  uint64 Key(uint64 hash) const;
   uint Lookup(uint64 hash, uint64 bucket) const;
   uint PositionOf(uint64 entry) const { return static_cast<uint>(entry & ((1ull << positionBits) - 1)); }
   bool Rescan(const uchar* window, uint64 hash, uint& position) const;
@@ -84,9 +91,12 @@ private:
   uint partitionBits;    // partitions by the hash's top bits
   uint bucketBits;       // buckets in a partition, by the bits after those
   uint positionBits;     // the low bits of an entry
+  uint keyBits;          // the hash's bits in a stored entry, above its position
   uint lookupThreads;    // threads that share a long run of lookups
-  uint64* entries;       // each partition's sorted entries, from where its share starts
+  uint64* entries;       // the block of 8-byte entries while building
   std::size_t entryBytes;
+  const uchar* stored;   // then the same block: each partition's sorted entries, 6 bytes each
+  uint64 storedEntries;  // the stored entries' places (a partition may leave some at its end unused)
   uint* directory;       // per partition: where each bucket starts, then where the partition ends
   std::size_t directoryBytes;
   std::vector<uint64> crowded;  // a bit per bucket: more than a few entries, one kept per key

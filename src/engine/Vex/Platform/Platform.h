@@ -35,6 +35,9 @@ void FreeLargeBlock(void* block, std::size_t size);
 // a page fault, several threads preparing their own parts cost a fraction of
 // the faults. Advice only: the block works without it.
 void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length);
+// Gives the end of a large block of size bytes, past its first keep bytes,
+// back to the system; returns the size to free it with.
+std::size_t ShrinkLargeBlock(void* block, std::size_t size, std::size_t keep);
 // Asks for large pages behind an ordinary allocation of size bytes that the
 // caller is about to fill (a file read into memory, a saver's buffer), so that
 // filling it takes a fault per large page instead of per page. Advice only.

@@ -39,6 +39,14 @@ void PrepareLargeBlock(void* block, std::size_t offset, std::size_t length) {
   madvise(begin, length + offset % page, kPopulateWrite);
 }
 
+std::size_t ShrinkLargeBlock(void* block, std::size_t size, std::size_t keep) {
+  const std::size_t page = 4096;
+  keep = (keep + page - 1) / page * page;
+  if (!block || keep == 0 || keep >= size) return size;
+  if (munmap(static_cast<char*>(block) + keep, size - keep) != 0) return size;
+  return keep;
+}
+
 void AdviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // Only the whole large pages inside the allocation; smaller ones gain nothing.

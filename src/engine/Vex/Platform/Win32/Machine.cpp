@@ -16,6 +16,16 @@ void* AllocateLargeBlock(std::size_t size) {
 // Committed pages come on first touch; there is nothing to prepare.
 void PrepareLargeBlock(void*, std::size_t, std::size_t) {}
 
+// The pages past keep are decommitted; the block is still released whole.
+std::size_t ShrinkLargeBlock(void* block, std::size_t size, std::size_t keep) {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  const std::size_t page = info.dwPageSize;
+  keep = (keep + page - 1) / page * page;
+  if (block && keep < size) VirtualFree(static_cast<char*>(block) + keep, size - keep, MEM_DECOMMIT);
+  return size;
+}
+
 // Large pages need a privilege that programs do not have by default.
 void AdviseLargePages(void*, std::size_t) {}
 
