@@ -398,6 +398,7 @@ int DiffFiles(const std::vector<std::string>& args) {
     // The source's index is built before the target is read, and freed
     // before the diff is saved, so that the three are never in memory at
     // once while the index is at its largest.
+    Progress("Indexing " + positional[0] + " (" + std::to_string(source.size) + " bytes)");
     const DiffIndex index(source.data, source.size, blockSize);
     steps.Done("diff");
     if (!ReadFile(positional[1], target, error)) return Fail(error);
