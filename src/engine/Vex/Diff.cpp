@@ -214,7 +214,7 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
     diff->blocks.push_back(new IndirectBlock(hit.source, static_cast<uint>(hit.length)));
     literal = hit.at + hit.length;
   };
-  {
+  {  // the parts' records are freed before the last literal run is copied
     const Walker walker(index, source, target, b);
     // The walk only depends on where it is: a probe at q does what it does
     // whatever came before. So the parts of the target are walked at once,
@@ -223,7 +223,8 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
     // on its own where they share none (until they do).
     const uint threads = index.GetThreadCount();
     if (parts == 0)
-      parts = static_cast<uint>(std::max<uint64>(1, std::min<uint64>(uint64(threads) * kPartsPerThread, targetSize / kSmallestPart)));
+      parts = static_cast<uint>(
+          std::max<uint64>(1, std::min<uint64>(uint64(threads) * kPartsPerThread, targetSize / kSmallestPart)));
     std::vector<PartWalk> walks(parts);
     for (uint k = 0; k < parts; ++k) {
       walks[k].start = targetSize * k / parts / b * b;
