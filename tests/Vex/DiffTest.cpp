@@ -158,6 +158,41 @@ TEST(CreateDiff, WalkingInPartsGivesTheSameDiff) {
   }
 }
 
+// A target whose first window is the source's starts with a match at 0, the
+// lowest position; when that match leaves no room for another probe, the diff
+// is made without an index. Around that boundary a later probe must still be
+// made: the tails below copy the source's start, so a probe there would hit.
+TEST(CreateDiff, TargetsThatBeginAsTheSourceDoes) {
+  const ByteVector source = RandomBytes(300, 40);
+  for (uint b : {1u, 4u, 16u}) {
+    std::vector<std::pair<std::string, ByteVector>> targets;
+    targets.push_back({"the source itself", source});
+    for (size_t length : {size_t(b) - 1, size_t(b), size_t(b) + 1, size_t(200)})
+      targets.push_back({"the source's first " + std::to_string(length) + " bytes",
+                         ByteVector(source.begin(), source.begin() + length)});
+    for (size_t tail : {size_t(1), size_t(b) - 1, size_t(b), size_t(b) + 1, size_t(b) + 2, size_t(40)}) {
+      ByteVector target(source.begin(), source.begin() + 100);
+      target.insert(target.end(), source.begin(), source.begin() + tail);
+      targets.push_back({"100 bytes of the source, then its first " + std::to_string(tail), target});
+      ByteVector changed = source;
+      for (size_t i = source.size() - tail; i < source.size(); ++i) changed[i] ^= 0x5A;
+      targets.push_back({"the source with its last " + std::to_string(tail) + " bytes changed", changed});
+    }
+    ByteVector longer = source;
+    longer.insert(longer.end(), source.begin(), source.begin() + 50);
+    targets.push_back({"the source, then its first 50 bytes", longer});
+    ByteVector first = source;
+    first[b - 1] ^= 0x5A;
+    targets.push_back({"the source with its first window changed", first});
+    for (const auto& target : targets) EXPECT_TRUE(MatchesReference(source, target.second, b)) << target.first << ", block size " << b;
+    // A source no longer than a block has no window at 0.
+    const ByteVector shortSource(source.begin(), source.begin() + b);
+    EXPECT_TRUE(MatchesReference(shortSource, source, b)) << "block size " << b;
+    EXPECT_TRUE(MatchesReference(shortSource, ByteVector(source.begin(), source.begin() + b + 1), b)) << "block size " << b;
+    EXPECT_TRUE(MatchesReference(shortSource, shortSource, b)) << "block size " << b;
+  }
+}
+
 TEST(CreateDiff, BlocksLongerThanTheArrays) {
   const ByteVector source = RandomBytes(20, 13);
   for (uint blockSize : {19u, 20u, 21u, 1000u, 0xFFFFFFFFu}) {

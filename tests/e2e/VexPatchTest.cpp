@@ -268,6 +268,42 @@ std::vector<std::string> TimedSteps(const std::string& text) {
   return steps;
 }
 
+// A new file that begins as the old one does: unchanged, changed in its last
+// bytes, or the old one with a few of its own bytes after it. The summary
+// tells which blocks the diff has; a tail of more than a block is probed and
+// found in the old file.
+TEST(VexPatch, DiffsOfFilesThatBeginAsTheOldOneDoes) {
+  VEX_E2E_REQUIRE();
+  TempDir dir;
+  const std::string old = SampleRelease("1.0") + "/VeldraCore.dll";
+  const std::string bytes = ReadFile(old);
+  ASSERT_GT(bytes.size(), 100u);
+  std::string changed = bytes;
+  for (std::size_t i = bytes.size() - 5; i < bytes.size(); ++i) changed[i] = static_cast<char>(changed[i] ^ 0x5A);
+  struct Case {
+    const char* name;
+    std::string current;
+    const char* blocks;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", bytes, "1 blocks: 1 copied runs, 0 literal runs"},
+      {"last-bytes-changed", changed, "2 blocks: 1 copied runs, 1 literal runs"},
+      {"a-block-of-its-start-appended", bytes + bytes.substr(0, 16), "2 blocks: 1 copied runs, 1 literal runs"},
+      {"more-than-a-block-appended", bytes + bytes.substr(0, 17), "2 blocks: 2 copied runs, 0 literal runs"},
+  };
+  for (const Case& c : cases) {
+    const std::string current = dir / (std::string(c.name) + ".dll");
+    WriteFile(current, c.current);
+    const ChildResult diffed = Tool({"diff", "--times", old, current, dir / (std::string(c.name) + ".diff")});
+    ASSERT_EQ(diffed.status, 0) << c.name << ": " << diffed.err;
+    EXPECT_NE(diffed.out.find(c.blocks), std::string::npos) << c.name << ": " << diffed.out;
+    EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save"})) << c.name << ": " << diffed.err;
+    const std::string rebuilt = dir / (std::string(c.name) + ".out");
+    ASSERT_EQ(Tool({"patch", old, dir / (std::string(c.name) + ".diff"), rebuilt}).status, 0) << c.name;
+    EXPECT_TRUE(ReadFile(rebuilt) == c.current) << c.name;
+  }
+}
+
 // --times names each step with its seconds on standard error and changes
 // nothing else.
 TEST(VexPatch, TimesListTheStepsOfDiffAndPatch) {

@@ -4,9 +4,13 @@
 #include <Vex/Location.h>
 #include <Vex/Serializer.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
+#include <vector>
 
 namespace VexPatch {
 
@@ -106,6 +110,35 @@ bool ReadFile(const std::string& path, Array<uchar>& bytes, std::string& error) 
     return false;
   }
   bytes.Swap(*read);
+  return true;
+}
+
+bool CommonStartWithFile(const std::string& path, const Array<uchar>& bytes, uint64& common, uint64& size,
+                         std::string& error) {
+  std::error_code code;
+  size = std::filesystem::file_size(path, code);
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (code || !in) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  common = 0;
+  std::vector<char> chunk(std::size_t(1) << 20);
+  while (common < bytes.size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64>(chunk.size(), bytes.size - common));
+    in.read(chunk.data(), static_cast<std::streamsize>(want));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    const uchar* const expected = bytes.data + common;
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(chunk.data(), chunk.data() + got, expected, [](char a, uchar b) { return uchar(a) == b; }).first -
+        chunk.data());
+    common += same;
+    if (same < got || got < want) break;
+  }
+  if (in.bad()) {
+    error = path + ": cannot read the file";
+    return false;
+  }
   return true;
 }
 

@@ -29,6 +29,11 @@ DiffSummary Summarize(const Vex::Diff& diff);
 // The whole file, or false with a message naming it.
 bool ReadFile(const std::string& path, Vex::Array<Vex::uchar>& bytes, std::string& error);
 
+// How many bytes at the start of the file agree with bytes (reading only as
+// far as they do), and the file's size; false with a message naming it.
+bool CommonStartWithFile(const std::string& path, const Vex::Array<Vex::uchar>& bytes, Vex::uint64& common,
+                         Vex::uint64& size, std::string& error);
+
 // A stream of version 0 holding one patch (or one diff) through the pointer
 // form. False with a message when the file is missing, is not such a stream,
 // or ends or breaks off inside it.

@@ -394,7 +394,15 @@ int DiffFiles(const std::vector<std::string>& args) {
   if (!ReadFile(positional[0], source, error)) return Fail(error);
   steps.Done("read");
   AutoPtr<Diff> diff;
-  {
+  uint64 common = 0, targetSize = 0;
+  if (!CommonStartWithFile(positional[1], source, common, targetSize, error)) return Fail(error);
+  if (FirstMatchEndsTheWalk(source.size, targetSize, common, blockSize)) {
+    // The new file is the old one but for its last few bytes at most: its
+    // diff is one match and needs no index.
+    if (!ReadFile(positional[1], target, error)) return Fail(error);
+    steps.Done("read");
+    diff = CreateDiff(source, target, blockSize);
+  } else {
     // The source's index is built before the target is read, and freed
     // before the diff is saved, so that the three are never in memory at
     // once while the index is at its largest.

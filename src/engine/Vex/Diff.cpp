@@ -274,7 +274,31 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
   return result;
 }
 
+uint64 CommonStart(const Array<uchar>& source, const Array<uchar>& target) {
+  return CommonLength(source.data, target.data, std::min(source.size, target.size));
+}
+
+bool FirstMatchEndsTheWalk(uint64 sourceSize, uint64 targetSize, uint64 commonStart, uint blockSize) {
+  // The walk probes at 0 when a window fits before the end of the target;
+  // position 0 is indexed when one fits before the end of the source, and
+  // no position is lower. The next probe would be at the match's end.
+  return blockSize < sourceSize && blockSize < targetSize && commonStart >= blockSize &&
+         commonStart + blockSize >= targetSize;
+}
+
 AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts) {
+  VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 110);
+  const uint64 common = CommonStart(source, target);
+  if (FirstMatchEndsTheWalk(source.size, target.size, common, blockSize)) {
+    // An unchanged file, or one changed only in its last few bytes: the
+    // diff is that match and the rest of the target, and needs no index.
+    DiffImpl* diff = new DiffImpl(source.size, target.size);
+    AutoPtr<Diff> result(diff);
+    diff->blocks.push_back(new IndirectBlock(0, static_cast<uint>(common)));
+    if (target.size > common)
+      diff->blocks.push_back(new DirectBlock(target.data + common, static_cast<uint>(target.size - common)));
+    return result;
+  }
   // The index is freed on return, before the caller stores the diff.
   const DiffIndex index(source.data, source.size, blockSize);
   return CreateDiffWithIndex(index, source, target, parts);
