@@ -11,6 +11,9 @@ Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
 
 Each command runs under /usr/bin/time -f "%e %M" for its wall time and
 peak memory (a command that runs out of time shows the peak it had reached);
+a command that took less than 30 seconds (REPEAT_UNDER) runs again, BENCH_RUNS
+times in all, and its fastest run is shown (on a virtual machine the first
+use of memory freed by an earlier command can cost several times as much);
 every rebuilt file is compared with the new one. vex-patch also runs with
 --times, which gives the time of CreateDiff and of Apply alone (without
 reading, loading, saving and writing files). Environment:
@@ -19,6 +22,7 @@ reading, loading, saving and writing files). Environment:
   BENCH_TOOLS    tools                        (default "vex vex-2cpu zstd xdelta3 bsdiff")
   BENCH_DIR      work folder for the pairs    (default /tmp/vex-diff-bench)
   BENCH_TIMEOUT  seconds per command          (default 900)
+  BENCH_RUNS     runs of a short command      (default 2)
   VEX_PATCH      the vex-patch (or vex-diff-driver) program to measure
 """
 
@@ -33,6 +37,8 @@ import time
 
 MIB = 1 << 20
 TIMEOUT = int(os.environ.get("BENCH_TIMEOUT", "900"))
+RUNS = max(1, int(os.environ.get("BENCH_RUNS", "2")))
+REPEAT_UNDER = 30  # seconds: longer commands run once
 
 
 def log(text):
@@ -233,6 +239,18 @@ def measure(command, timeout):
     return float(seconds), int(kib), steps_of(lines)
 
 
+def measure_best(command, timeout):
+    """measure(), repeated while the runs are short; the fastest run."""
+    best = measure(command, timeout)
+    for _ in range(RUNS - 1):
+        if not timed(best) or best[0] >= REPEAT_UNDER:
+            break
+        again = measure(command, timeout)
+        if timed(again) and again[0] < best[0]:
+            best = again
+    return best
+
+
 def content_size(path):
     """The bytes up to the last non-zero one: a saver pads its stream with zeros."""
     with open(path, "rb") as f:
@@ -309,13 +327,13 @@ def main():
             diff_cmd, patch_cmd = tool_commands(tool, vex, old, new, out, rebuilt)
             commands.setdefault(tool, (diff_cmd, patch_cmd))
             log("%-9s %-9s %4d MiB: diff" % (tool, kind, mib))
-            made = measure(diff_cmd, timeout)
+            made = measure_best(diff_cmd, timeout)
             applied, ok, content, file_size = "-", None, None, None
             if timed(made):
                 file_size = os.path.getsize(out)
                 content = content_size(out) if tool.startswith("vex") else file_size
                 log("%-9s %-9s %4d MiB: patch" % (tool, kind, mib))
-                applied = measure(patch_cmd, timeout)
+                applied = measure_best(patch_cmd, timeout)
                 ok = timed(applied) and same_file(rebuilt, new)
             results[(kind, mib, tool)] = (made, applied, ok, content, file_size)
             log("%-9s %-9s %4d MiB: diff %s %s, patch %s %s, content %s, %s" % (

@@ -5,7 +5,6 @@
 #include <Vex/Serializer.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>

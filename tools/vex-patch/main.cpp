@@ -397,8 +397,8 @@ int DiffFiles(const std::vector<std::string>& args) {
   uint64 common = 0, targetSize = 0;
   if (!CommonStartWithFile(positional[1], source, common, targetSize, error)) return Fail(error);
   if (FirstMatchEndsTheWalk(source.size, targetSize, common, blockSize)) {
-    // The new file is the old one but for its last few bytes at most: its
-    // diff is one match and needs no index.
+    // The new file begins as the old one does and differs at most in its
+    // last block: its diff is one match and the rest, and needs no index.
     if (!ReadFile(positional[1], target, error)) return Fail(error);
     steps.Done("read");
     diff = CreateDiff(source, target, blockSize);

@@ -290,8 +290,8 @@ AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& 
   VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 110);
   const uint64 common = CommonStart(source, target);
   if (FirstMatchEndsTheWalk(source.size, target.size, common, blockSize)) {
-    // An unchanged file, or one changed only in its last few bytes: the
-    // diff is that match and the rest of the target, and needs no index.
+    // An unchanged file, or one changed only in its last block: the diff is
+    // that match and the rest of the target, and needs no index.
     DiffImpl* diff = new DiffImpl(source.size, target.size);
     AutoPtr<Diff> result(diff);
     diff->blocks.push_back(new IndirectBlock(0, static_cast<uint>(common)));
