@@ -274,10 +274,6 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
   return result;
 }
 
-uint64 CommonStart(const Array<uchar>& source, const Array<uchar>& target) {
-  return CommonLength(source.data, target.data, std::min(source.size, target.size));
-}
-
 bool FirstMatchEndsTheWalk(uint64 sourceSize, uint64 targetSize, uint64 commonStart, uint blockSize) {
   // The walk probes at 0 when a window fits before the end of the target;
   // position 0 is indexed when one fits before the end of the source, and
@@ -288,7 +284,7 @@ bool FirstMatchEndsTheWalk(uint64 sourceSize, uint64 targetSize, uint64 commonSt
 
 AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts) {
   VEX_ASSERT(blockSize > 0, "src/engine/Vex/Diff", 110);
-  const uint64 common = CommonStart(source, target);
+  const uint64 common = CommonLength(source.data, target.data, std::min(source.size, target.size));
   if (FirstMatchEndsTheWalk(source.size, target.size, common, blockSize)) {
     // An unchanged file, or one changed only in its last block: the diff is
     // that match and the rest of the target, and needs no index.

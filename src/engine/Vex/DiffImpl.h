@@ -89,8 +89,6 @@ public:
 // number of parts; tests use small parts to check that it is.
 AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts);
 
-// The number of bytes at the start of the target that are the source's.
-uint64 CommonStart(const Array<uchar>& source, const Array<uchar>& target);
 // True when the diff of a target whose first commonStart bytes are the
 // source's (as many as agree) is that one match and the target's rest: the
 // walk's first probe finds the source's first window, and the match ends too
