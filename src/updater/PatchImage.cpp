@@ -9,14 +9,20 @@
 #error "VEX_PATCH_IMAGE_FILE must name the patch stream to embed"
 #endif
 
+#ifndef VEX_PATCH_IMAGE_SIZE
+#error "VEX_PATCH_IMAGE_SIZE must give the image's size in bytes"
+#endif
+
 #define VEX_IMAGE_TEXT_(x) #x
 #define VEX_IMAGE_TEXT(x) VEX_IMAGE_TEXT_(x)
 // The symbol as the assembler sees it (a leading underscore on some targets).
 #define VEX_IMAGE_SYMBOL VEX_IMAGE_TEXT(__USER_LABEL_PREFIX__) "vexPatchImage"
 
+#define VEX_IMAGE_SIZE VEX_IMAGE_TEXT(VEX_PATCH_IMAGE_SIZE)
+
 #if defined(__ELF__)
 #define VEX_IMAGE_SECTION ".section .rodata\n"
-#define VEX_IMAGE_TYPE ".type " VEX_IMAGE_SYMBOL ", @object\n.size " VEX_IMAGE_SYMBOL ", 4194304\n"
+#define VEX_IMAGE_TYPE ".type " VEX_IMAGE_SYMBOL ", @object\n.size " VEX_IMAGE_SYMBOL ", " VEX_IMAGE_SIZE "\n"
 #else
 #define VEX_IMAGE_SECTION ".section .rdata,\"dr\"\n"
 #define VEX_IMAGE_TYPE ""
@@ -28,10 +34,10 @@ asm(VEX_IMAGE_SECTION
     VEX_IMAGE_TYPE
     VEX_IMAGE_SYMBOL ":\n"
     ".incbin \"" VEX_PATCH_IMAGE_FILE "\"\n"
-    ".if (. - " VEX_IMAGE_SYMBOL ") > 4194304\n"
-    ".error \"the patch stream is larger than the 4 MiB image\"\n"
+    ".if (. - " VEX_IMAGE_SYMBOL ") > " VEX_IMAGE_SIZE "\n"
+    ".error \"the patch stream is larger than the image\"\n"
     ".endif\n"
-    ".fill 4194304 - (. - " VEX_IMAGE_SYMBOL "), 1, 0\n"
+    ".fill " VEX_IMAGE_SIZE " - (. - " VEX_IMAGE_SYMBOL "), 1, 0\n"
     ".text\n");
 
 extern "C" const unsigned char vexPatchImage[Updater::kPatchImageSize];

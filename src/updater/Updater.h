@@ -13,8 +13,9 @@ extern const char* const kSourceVersion; // the version this patch applies to
 extern const char* const kTargetVersion; // the version it produces
 
 // The embedded patch image: a serializer stream of version 0 holding one
-// patch, padded with zeros to exactly kPatchImageSize bytes.
-const std::size_t kPatchImageSize = 4194304;
+// patch, padded with zeros to exactly kPatchImageSize bytes (4 MiB, the
+// build's VEX_PATCH_IMAGE_SIZE).
+const std::size_t kPatchImageSize = VEX_PATCH_IMAGE_SIZE;
 const unsigned char* PatchImage();
 
 // The installation check: finds the installation through the registry,

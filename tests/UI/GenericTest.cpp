@@ -1,4 +1,4 @@
-#include <UI/Generic.h>
+#include <Vex/UI/Generic.h>
 #include <Vex/Vector.h>
 
 #include "support/ChildProcess.h"

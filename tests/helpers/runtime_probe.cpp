@@ -2,8 +2,8 @@
 // chosen by the first argument, so that tests can watch what it does to a
 // process: its exit status, its output, its assertion report.
 
-#include <Module/SoundEngine.h>
-#include <UI/Generic.h>
+#include <Vex/Module/SoundEngine.h>
+#include <Vex/UI/Generic.h>
 #include <Vex/Vex.h>
 
 #include <csignal>

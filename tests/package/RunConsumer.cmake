@@ -1,4 +1,6 @@
-# cmake -P script: install, configure and build the consumer, run it.
+# cmake -P script: install, check the installed headers, configure and build
+# the consumer, run it.
+cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 function(run)
@@ -9,6 +11,30 @@ function(run)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The package holds exactly the public headers: none of the engine's
+# internal ones (the diff's index and insides, the patch's implementation,
+# the platform layer, ...).
+file(STRINGS ${PUBLIC_HEADERS} expected)
+file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/include/*)
+list(SORT expected)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  set(extra ${installed})
+  list(REMOVE_ITEM extra ${expected})
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${installed})
+  message(FATAL_ERROR "installed headers differ from the public list\n  not public: ${extra}\n  missing: ${missing}")
+endif()
+foreach(internal Vex/DiffImpl.h Vex/DiffIndex.h Vex/PatchImpl.h Vex/Threads.h Vex/DensityNode.h Vex/Platform)
+  if(EXISTS ${prefix}/include/${internal})
+    message(FATAL_ERROR "the internal ${internal} is installed")
+  endif()
+endforeach()
+if(NOT "include/Vex/UI/Generic.h" IN_LIST installed OR NOT "include/Vex/Module/SoundEngine.h" IN_LIST installed)
+  message(FATAL_ERROR "the UI and module headers are not installed under include/Vex/")
+endif()
+
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)

@@ -1,4 +1,4 @@
-#include <Module/SoundEngine.h>
+#include <Vex/Module/SoundEngine.h>
 
 #include <Vex/Assert.h>
 

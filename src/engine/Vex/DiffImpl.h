@@ -1,7 +1,7 @@
 #pragma once
 
-// The inside of a diff, public so that tools can inspect one: its blocks, in
-// output order, and the sizes it was made for.
+// Internal: the inside of a diff, its blocks in output order and the sizes it
+// was made for. Programs look into a diff through Summarize (Diff.h).
 //
 // Stored form (every number in the serializer's compact form): the block
 // count, each block through the pointer form, then sourceSize, then
@@ -88,18 +88,5 @@ public:
 // processor, each of a megabyte at least). The diff is the same for every
 // number of parts; tests use small parts to check that it is.
 AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& target, uint blockSize, uint parts);
-
-// True when the diff of a target whose first commonStart bytes are the
-// source's (as many as agree) is that one match and the target's rest: the
-// walk's first probe finds the source's first window, and the match ends too
-// near the end of the target for another probe. Such a diff needs no index.
-bool FirstMatchEndsTheWalk(uint64 sourceSize, uint64 targetSize, uint64 commonStart, uint blockSize);
-
-class DiffIndex;
-// The same over an index of the source made beforehand, whose window size is
-// the block size: a caller that builds it before it reads the target needs
-// less memory at once (the index's 8-byte entries shrink to 6 once sorted).
-AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& source, const Array<uchar>& target,
-                                  uint parts = 0);
 
 } // namespace Vex

@@ -3,6 +3,8 @@
 
 #include <Vex/Array.h>
 #include <Vex/DiffImpl.h>
+#include <Vex/ObjectStream.h>
+#include <Vex/Platform/Platform.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
@@ -22,15 +24,72 @@ Array<uchar>* ReadCurrent(const Location& location) {
   return location.Exists() ? location.Read() : new Array<uchar>();
 }
 
+const PatchImpl& Impl(const Patch& patch) { return static_cast<const PatchImpl&>(patch); }
+
+uint SourceSize(const PatchEntry& entry) { return static_cast<const DiffImpl&>(*entry.diff).sourceSize; }
+
+// Whether a file of this length can be old or new for the entry: the length
+// its diff applies to, or with digests the new version's.
+bool AcceptsLength(const PatchEntry& entry, const EntryDigests* checks, uint64 size) {
+  return size == SourceSize(entry) || (checks && size == checks->newBytes.size);
+}
+
+// What the bytes are for the entry: by length, then with digests by content.
+EntryFileState StateOf(const PatchEntry& entry, const EntryDigests* checks, const Array<uchar>& bytes) {
+  if (!AcceptsLength(entry, checks, bytes.size)) return EntryFileState::kNeither;
+  if (!checks) return EntryFileState::kOld;
+  const FileDigest current = FileDigest::Of(bytes);
+  if (current == checks->newBytes) return EntryFileState::kNew;
+  if (current == checks->oldBytes) return EntryFileState::kOld;
+  return EntryFileState::kNeither;
+}
+
+enum class EntryResult { kFailed, kWritten, kAlreadyNew };
+
+EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks) {
+  const Location& location = *entry.location;
+  AutoPtr<Array<uchar>> source(ReadCurrent(location));
+  if (!source) return EntryResult::kFailed;
+  if (checks) {
+    switch (StateOf(entry, checks, *source)) {
+    case EntryFileState::kNew:
+      ProgramLog::Message(location.ToString() + " is already up to date");
+      return EntryResult::kAlreadyNew;
+    case EntryFileState::kNeither:
+      if (source->size != checks->oldBytes.size)
+        ProgramLog::Error("Source " + location.ToString() + " not found");
+      else
+        ProgramLog::Error("Source " + location.ToString() + " has unexpected content");
+      return EntryResult::kFailed;
+    default:
+      break;
+    }
+  }
+  AutoPtr<Array<uchar>> output(entry.diff->Apply(*source));
+  if (!output) {
+    ProgramLog::Error("Source " + location.ToString() + " not found");
+    return EntryResult::kFailed;
+  }
+  if (checks && !checks->newBytes.Matches(*output)) {
+    ProgramLog::Error("Patched " + location.ToString() + " does not match the new version");
+    return EntryResult::kFailed;
+  }
+  return location.Write(*output) ? EntryResult::kWritten : EntryResult::kFailed;
+}
+
 } // namespace
 
 void PatchImpl::Add(const Location& location, const Location& newVersion) {
   AutoPtr<Array<uchar>> oldBytes(ReadCurrent(location));
-  AutoPtr<Array<uchar>> newBytes(newVersion.Read());
-  // Both must be present: a missing new version is a fault of whoever makes
-  // the patch, and dereferencing the null array reports it.
+  // The old bytes must be present: a file that exists but cannot be read is
+  // a fault of whoever makes the patch, and dereferencing the null array
+  // reports it. The source is indexed before the new version is read.
   const Array<uchar>& source = *oldBytes;
-  const Array<uchar>& target = *newBytes;
+  Array<uchar> target;
+  AutoPtr<Diff> diff(CreateDiff(source, newVersion, kBlockSize, nullptr, &target));
+  // So must the new version: a null diff (it could not be read) reports it
+  // the same way.
+  static_cast<void>(*diff);
   // A patch made here carries digests; one loaded without them gets none,
   // since the old bytes of its earlier entries are unknown.
   if (entries.empty()) {
@@ -45,7 +104,7 @@ void PatchImpl::Add(const Location& location, const Location& newVersion) {
   }
   PatchEntry entry;
   entry.location = location.Clone();
-  entry.diff = CreateDiff(source, target, kBlockSize);
+  entry.diff = std::move(diff);
   entries.push_back(std::move(entry));
 }
 
@@ -59,37 +118,13 @@ bool PatchImpl::HasUsableDigests() const {
   return true;
 }
 
-PatchImpl::EntryResult PatchImpl::ApplyEntry(const PatchEntry& entry, const EntryDigests* checks) {
-  const Location& location = *entry.location;
-  AutoPtr<Array<uchar>> source(ReadCurrent(location));
-  if (!source) return kFailed;
-  if (checks) {
-    const FileDigest current = FileDigest::Of(*source);
-    if (current == checks->newBytes) {
-      ProgramLog::Message(location.ToString() + " is already up to date");
-      return kAlreadyNew;
-    }
-    if (!(current == checks->oldBytes)) {
-      if (source->size != checks->oldBytes.size)
-        ProgramLog::Error("Source " + location.ToString() + " not found");
-      else
-        ProgramLog::Error("Source " + location.ToString() + " has unexpected content");
-      return kFailed;
-    }
-  }
-  AutoPtr<Array<uchar>> output(entry.diff->Apply(*source));
-  if (!output) {
-    ProgramLog::Error("Source " + location.ToString() + " not found");
-    return kFailed;
-  }
-  if (checks && !checks->newBytes.Matches(*output)) {
-    ProgramLog::Error("Patched " + location.ToString() + " does not match the new version");
-    return kFailed;
-  }
-  return location.Write(*output) ? kWritten : kFailed;
-}
+bool PatchImpl::Apply() { return ApplyEntries(nullptr); }
 
-bool PatchImpl::Apply() {
+bool PatchImpl::ApplyEntries(std::vector<EntryOutcome>* outcomes) const {
+  if (outcomes) outcomes->assign(entries.size(), EntryOutcome::kNotReached);
+  auto record = [&](std::size_t i, EntryOutcome outcome) {
+    if (outcomes) (*outcomes)[i] = outcome;
+  };
   const bool checked = HasUsableDigests();
   if (!checked && digests.status != PatchDigests::kAbsent)
     ProgramLog::Warning("Patch digests are " + std::string(digests.IsPresent() ? "inconsistent" : "damaged") +
@@ -101,22 +136,83 @@ bool PatchImpl::Apply() {
     backups[i] = entries[i].location->Read();
     const EntryResult result = ApplyEntry(entries[i], checked ? &digests.entries[i] : nullptr);
     // A file that already held its new bytes was not changed: nothing to restore.
-    if (result == kAlreadyNew) backups[i] = nullptr;
-    if (result != kFailed) continue;
+    if (result == EntryResult::kAlreadyNew) {
+      backups[i] = nullptr;
+      record(i, EntryOutcome::kAlreadyNew);
+      continue;
+    }
+    if (result == EntryResult::kWritten) {
+      record(i, EntryOutcome::kRebuilt);
+      continue;
+    }
+    record(i, EntryOutcome::kFailed);
 
     ProgramLog::Warning("Patch application failed, attempting to restore");
     for (std::size_t j = 0; j < i; ++j) {
       if (!backups[j]) continue;
       const Location& location = *entries[j].location;
-      if (location.Write(*backups[j]))
+      if (location.Write(*backups[j])) {
         ProgramLog::Warning("Successfully restored " + location.ToString());
-      else
+        if (outcomes && (*outcomes)[j] == EntryOutcome::kRebuilt) record(j, EntryOutcome::kRestored);
+      } else {
         ProgramLog::Warning("Failed to restore file " + location.ToString());
+        if (outcomes && (*outcomes)[j] == EntryOutcome::kRebuilt) record(j, EntryOutcome::kRestoreFailed);
+      }
     }
     return false;
   }
   return true;
 }
+
+// --- Looking into a patch
+
+uint GetEntryCount(const Patch& patch) { return static_cast<uint>(Impl(patch).entries.size()); }
+
+const Location& GetEntryLocation(const Patch& patch, uint index) { return *Impl(patch).entries.at(index).location; }
+
+const Diff& GetEntryDiff(const Patch& patch, uint index) { return *Impl(patch).entries.at(index).diff; }
+
+bool GetEntryPath(const Patch& patch, uint index, std::string& path) {
+  const LocationFile* file = dynamic_cast<const LocationFile*>(&GetEntryLocation(patch, index));
+  if (!file) return false;
+  path = file->path;
+  return true;
+}
+
+const PatchDigests& GetDigests(const Patch& patch) { return Impl(patch).digests; }
+
+bool HasUsableDigests(const Patch& patch) { return Impl(patch).HasUsableDigests(); }
+
+void RemoveDigests(Patch& patch) { static_cast<PatchImpl&>(patch).digests = PatchDigests(); }
+
+EntryFileState ClassifyEntryFile(const Patch& patch, uint index, const Location& file) {
+  const PatchImpl& impl = Impl(patch);
+  const PatchEntry& entry = impl.entries.at(index);
+  const EntryDigests* checks = impl.HasUsableDigests() ? &impl.digests.entries[index] : nullptr;
+  // A file's length is looked up before it is read: one of another length
+  // is neither, however large it is.
+  if (const LocationFile* path = dynamic_cast<const LocationFile*>(&file)) {
+    unsigned long long size = 0;
+    switch (Platform::InspectFile(path->path, size)) {
+    case Platform::FileKind::Missing:
+      return StateOf(entry, checks, Array<uchar>());
+    case Platform::FileKind::Other:
+      return EntryFileState::kUnreadable;
+    case Platform::FileKind::Regular:
+      if (!AcceptsLength(entry, checks, size)) return EntryFileState::kNeither;
+      break;
+    }
+  } else if (!file.Exists()) {
+    return StateOf(entry, checks, Array<uchar>());
+  }
+  AutoPtr<Array<uchar>> bytes(file.Read());
+  if (!bytes) return EntryFileState::kUnreadable;
+  return StateOf(entry, checks, *bytes);
+}
+
+bool ApplyPatch(Patch& patch, std::vector<EntryOutcome>& outcomes) { return Impl(patch).ApplyEntries(&outcomes); }
+
+// --- The stored form
 
 void Serialize(Patch& patch, Serializer& serializer) {
   PatchImpl& impl = static_cast<PatchImpl&>(patch);
@@ -155,11 +251,30 @@ bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, int minimu
   return true;
 }
 
-void SavePatchStream(AutoPtr<Patch>& patch, const Location& location, int version) {
-  AutoPtr<Serializer> saver(CreateSaver(location, version));
-  Serialize(patch, *saver);
-  if (patch && static_cast<PatchImpl&>(*patch).digests.IsPresent())
-    Serialize(static_cast<PatchImpl&>(*patch).digests, *saver);
+bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, std::string& error) {
+  AutoPtr<Serializer> loader(OpenObjectStream(location, "patch", error));
+  if (!loader || !ReadStreamObject(patch, *loader, "patch", error)) return false;
+  // An entry without its location or diff has already made the loader invalid.
+  PatchImpl& impl = static_cast<PatchImpl&>(*patch);
+  Serialize(impl.digests, *loader);
+  for (std::size_t i = 0; i < impl.entries.size(); ++i)
+    if (!IsConsistent(*impl.entries[i].diff)) {
+      error = "corrupt patch file (the blocks of entry " + std::to_string(i + 1) + " do not fit its sizes)";
+      return false;
+    }
+  return true;
+}
+
+bool SavePatchStream(AutoPtr<Patch>& patch, const Location& location, int version, uint* size) {
+  const RecordedWrite recorded(location);
+  {
+    AutoPtr<Serializer> saver(CreateSaver(recorded, version));
+    Serialize(patch, *saver);
+    if (patch && static_cast<PatchImpl&>(*patch).digests.IsPresent())
+      Serialize(static_cast<PatchImpl&>(*patch).digests, *saver);
+  }
+  if (size) *size = recorded.written;
+  return recorded.ok;
 }
 
 } // namespace Vex

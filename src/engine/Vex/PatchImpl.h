@@ -1,6 +1,7 @@
 #pragma once
 
-// The patch's implementation, exposed so that tools can inspect a patch.
+// Internal: the patch's implementation. Programs look into a patch through
+// the free functions of Patch.h.
 
 #include <Vex/AutoPtr.h>
 #include <Vex/Diff.h>
@@ -24,6 +25,8 @@ public:
 
   void Add(const Location& location, const Location& newVersion) override;
   bool Apply() override;
+  // Apply, recording each entry's outcome when outcomes is given.
+  bool ApplyEntries(std::vector<EntryOutcome>* outcomes) const;
 
   std::vector<PatchEntry> entries;
   // The lengths and digests of each entry's old and new bytes, stored after
@@ -34,10 +37,6 @@ public:
 
   // Present, one per entry, and of the lengths each diff was made for.
   bool HasUsableDigests() const;
-
-private:
-  enum EntryResult { kFailed, kWritten, kAlreadyNew };
-  static EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks);
 };
 
 } // namespace Vex

@@ -13,7 +13,6 @@
 #include <Vex/Color.h>
 #include <Vex/Density.h>
 #include <Vex/Diff.h>
-#include <Vex/DiffImpl.h>
 #include <Vex/DistanceNoise3D.h>
 #include <Vex/Geometry.h>
 #include <Vex/Hash.h>

@@ -1,4 +1,6 @@
 // A program outside the engine's tree, built against the installed package.
+#include <Vex/Module/SoundEngine.h>
+#include <Vex/UI/Generic.h>
 #include <Vex/Vex.h>
 
 #include <cstdio>

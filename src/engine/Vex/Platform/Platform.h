@@ -23,6 +23,11 @@ enum class ReplaceResult { Ok, CannotOpen, WriteFailed };
 ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
 // True when path names a regular file that can be opened for reading (a folder is not).
 bool IsReadableFile(const std::string& path);
+// What is at path (links followed): nothing, a regular file (size receives
+// its length), or something else (a folder, a device, an entry that cannot
+// be looked at).
+enum class FileKind { Missing, Regular, Other };
+FileKind InspectFile(const std::string& path, unsigned long long& size);
 
 // A large zero-filled block for the diff's window index: backed by large
 // pages where the system offers them, so that its reads and writes stall less

@@ -128,5 +128,14 @@ bool IsReadableFile(const std::string& path) {
   return true;
 }
 
+FileKind InspectFile(const std::string& path, unsigned long long& size) {
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Other;
+  if (!S_ISREG(info.st_mode)) return FileKind::Other;
+  size = static_cast<unsigned long long>(info.st_size);
+  return FileKind::Regular;
+}
+
 } // namespace Platform
 } // namespace Vex

@@ -98,5 +98,16 @@ bool IsReadableFile(const std::string& path) {
   return true;
 }
 
+FileKind InspectFile(const std::string& path, unsigned long long& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !::GetFileAttributesExA(FinalPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::Missing : FileKind::Other;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Other;
+  size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return FileKind::Regular;
+}
+
 } // namespace Platform
 } // namespace Vex
