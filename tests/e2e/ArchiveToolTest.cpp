@@ -163,17 +163,33 @@ TEST_F(ArchiveToolTest, UsageHelpAndUnknownCommands) {
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"Usage: vex-archive", "pack DIR -o FILE", "list FILE", "extract FILE DIR", "add FILE NAME SOURCE"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  // Each command's help follows it, on standard output.
+  for (const char* command : {"pack", "list", "extract", "add"}) {
+    const ChildResult run = Tool({command, "--help"});
+    EXPECT_EQ(run.status, 0) << command << run.err;
+    EXPECT_EQ(run.out.rfind(std::string("Usage: vex-archive ") + command, 0), 0u) << command << run.out;
+  }
 
-  ChildResult none = Tool({});
-  EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("Usage: vex-archive"), std::string::npos);
-
-  ExpectRefusal(Tool({"unpack", "x"}), "unknown command \"unpack\"");
-  ExpectRefusal(Tool({"pack", work.Path()}), "usage: vex-archive pack DIR -o FILE");
-  ExpectRefusal(Tool({"pack", work.Path(), "-x", work / "r.bin"}), "usage: vex-archive pack DIR -o FILE");
-  ExpectRefusal(Tool({"list"}), "usage: vex-archive list FILE");
-  ExpectRefusal(Tool({"extract", "a"}), "usage: vex-archive extract FILE DIR");
-  ExpectRefusal(Tool({"add", "a", "b"}), "usage: vex-archive add FILE NAME SOURCE");
+  // A wrong command line: the message and the usage on standard error, status 2.
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message, usage;
+  };
+  const Case cases[] = {
+      {{}, "no command given", "Usage: vex-archive COMMAND"},
+      {{"unpack", "x"}, "unknown command \"unpack\"", "Usage: vex-archive COMMAND"},
+      {{"pack", work.Path()}, "pack needs DIR -o FILE", "Usage: vex-archive pack DIR -o FILE"},
+      {{"pack", work.Path(), "-x", work / "r.bin"}, "pack needs DIR -o FILE", "Usage: vex-archive pack DIR -o FILE"},
+      {{"list"}, "list needs FILE", "Usage: vex-archive list FILE"},
+      {{"extract", "a"}, "extract needs FILE and DIR", "Usage: vex-archive extract FILE DIR"},
+      {{"add", "a", "b"}, "add needs FILE, NAME and SOURCE", "Usage: vex-archive add FILE NAME SOURCE"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult run = Tool(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.message << run.err;
+    EXPECT_EQ(run.err.rfind("vex-archive: " + c.message + "\n\n" + c.usage, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST_F(ArchiveToolTest, FilesThatAreNotArchivesAreRefusedWithoutAnAssertion) {

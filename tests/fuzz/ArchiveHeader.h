@@ -4,6 +4,7 @@
 // wrong magic or entry count the engine treats as a broken invariant.
 
 #include <Vex/Archive.h>
+#include <Vex/ByteOrder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,9 @@ namespace VexFuzz {
 // The entry count of the header, or -1 when the engine would refuse the file.
 inline int ArchiveEntryCount(const uint8_t* data, size_t size) {
   if (size < 8) return -1;
-  const uint32_t magic = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-                         (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
-  const uint32_t count = static_cast<uint32_t>(data[4]) | (static_cast<uint32_t>(data[5]) << 8) |
-                         (static_cast<uint32_t>(data[6]) << 16) | (static_cast<uint32_t>(data[7]) << 24);
-  if (magic != Vex::kArchiveMagic || count > static_cast<uint32_t>(Vex::kArchiveMaximumFiles)) return -1;
+  const Vex::uint64 magic = Vex::LoadLittleEndian(data, 4);
+  const Vex::uint64 count = Vex::LoadLittleEndian(data + 4, 4);
+  if (magic != Vex::kArchiveMagic || count > static_cast<Vex::uint64>(Vex::kArchiveMaximumFiles)) return -1;
   return static_cast<int>(count);
 }
 

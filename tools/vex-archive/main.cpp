@@ -5,7 +5,8 @@
 //   vex-archive extract FILE DIR
 //   vex-archive add FILE NAME SOURCE
 //
-// Every failure is a message on standard error and exit status 1. Files are
+// Every failure is a message on standard error and exit status 1; a wrong
+// command line is the message and the command's usage, status 2. Files are
 // checked for the archive's magic and entry count before the engine opens
 // them, since the engine treats a broken archive as a broken invariant.
 
@@ -32,28 +33,66 @@ using Vex::uint;
 
 namespace {
 
-const char* const kUsage =
+const int kFailure = 1;
+const int kUsage = 2;
+
+const char* const kHelp =
     "Usage: vex-archive COMMAND ARGUMENTS\n"
     "Builds and inspects resource archives (resources.bin).\n"
     "\n"
     "Commands:\n"
-    "  pack DIR -o FILE         pack every file below DIR into the new archive FILE;\n"
-    "                           entries are named by their paths relative to DIR,\n"
-    "                           with forward slashes, in lower case\n"
+    "  pack DIR -o FILE         pack every file below DIR into the new archive FILE\n"
     "  list FILE                list the entries of FILE with their sizes\n"
     "  extract FILE DIR         write every entry of FILE below DIR\n"
     "  add FILE NAME SOURCE     replace or add the entry NAME of FILE with the\n"
     "                           bytes of the file SOURCE\n"
-    "  --help                   show this text\n"
     "\n"
-    "An archive holds at most 1023 entries. Exit status: 0 on success, 1 on any error.\n";
+    "`vex-archive COMMAND --help` describes each. An archive holds at most 1023 entries.\n"
+    "Exit status: 0 on success, 1 on failure, 2 for a wrong command line.\n";
+
+const char* const kPackHelp =
+    "Usage: vex-archive pack DIR -o FILE\n"
+    "\n"
+    "Packs every file below DIR into the new archive FILE. Entries are named by their paths\n"
+    "relative to DIR, with forward slashes, in lower case; two files whose names are equal once\n"
+    "lower-cased are refused. FILE is replaced only once the archive is whole.\n";
+
+const char* const kListHelp =
+    "Usage: vex-archive list FILE\n"
+    "\n"
+    "Lists the entries of the archive FILE with their sizes, and their count and total.\n";
+
+const char* const kExtractHelp =
+    "Usage: vex-archive extract FILE DIR\n"
+    "\n"
+    "Writes every entry of the archive FILE below DIR, which is created when missing. Every\n"
+    "name is checked before anything is written: a name that is absolute or climbs out of DIR\n"
+    "is refused.\n";
+
+const char* const kAddHelp =
+    "Usage: vex-archive add FILE NAME SOURCE\n"
+    "\n"
+    "Replaces the entry NAME of the archive FILE with the bytes of the file SOURCE, or adds it\n"
+    "when FILE has none of that name (names are stored in lower case, with forward slashes).\n"
+    "FILE is rewritten as a whole and replaced in one step.\n";
 
 // Reported failures end the command with status 1.
 struct Failure {
   std::string message;
 };
 
+// A wrong command line ends it with the command's usage and status 2.
+struct UsageError {
+  std::string message;
+  const char* help;
+};
+
 [[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
+
+// Whether the arguments ask for the command's help (--help or -h).
+bool WantsHelp(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
+}
 
 std::string Lower(const std::string& text) {
   std::string lower(text);
@@ -61,28 +100,12 @@ std::string Lower(const std::string& text) {
   return lower;
 }
 
-uint GetLittleEndian(const unsigned char* bytes) {
-  return static_cast<uint>(bytes[0]) | (static_cast<uint>(bytes[1]) << 8) | (static_cast<uint>(bytes[2]) << 16) |
-         (static_cast<uint>(bytes[3]) << 24);
-}
-
 // Checks what the engine would otherwise assert on; returns the entry count
 // of the header.
 int CheckArchiveFile(const std::string& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) Fail(path + ": no such file");
-  if (!fs::is_regular_file(status)) Fail(path + ": not a file");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(path + ": cannot be opened for reading");
-  unsigned char header[8];
-  file.read(reinterpret_cast<char*>(header), sizeof(header));
-  if (file.gcount() != static_cast<std::streamsize>(sizeof(header)) || GetLittleEndian(header) != Vex::kArchiveMagic)
-    Fail(path + ": not a resource archive");
-  const int count = static_cast<int>(GetLittleEndian(header + 4));
-  if (count < 0 || count > Vex::kArchiveMaximumFiles)
-    Fail(path + ": damaged archive: its header claims " + std::to_string(static_cast<long long>(count)) +
-         " entries (at most " + std::to_string(Vex::kArchiveMaximumFiles) + ")");
+  int count = 0;
+  std::string problem;
+  if (!Vex::CheckArchiveFile(path, count, problem)) Fail(path + ": " + problem);
   return count;
 }
 
@@ -128,7 +151,7 @@ void SaveArchive(Archive& archive, const std::string& path) {
 }
 
 int Pack(const std::vector<std::string>& args) {
-  if (args.size() != 3 || args[1] != "-o") Fail("usage: vex-archive pack DIR -o FILE");
+  if (args.size() != 3 || args[1] != "-o") throw UsageError{"pack needs DIR -o FILE", kPackHelp};
   const std::string& dir = args[0];
   const std::string& output = args[2];
   std::error_code error;
@@ -193,7 +216,7 @@ int Pack(const std::vector<std::string>& args) {
 }
 
 int List(const std::vector<std::string>& args) {
-  if (args.size() != 1) Fail("usage: vex-archive list FILE");
+  if (args.size() != 1) throw UsageError{"list needs FILE", kListHelp};
   const std::string& path = args[0];
   const int claimed = CheckArchiveFile(path);
   AutoPtr<Archive> archive(Archive::Open(path));
@@ -211,7 +234,7 @@ int List(const std::vector<std::string>& args) {
 }
 
 int Extract(const std::vector<std::string>& args) {
-  if (args.size() != 2) Fail("usage: vex-archive extract FILE DIR");
+  if (args.size() != 2) throw UsageError{"extract needs FILE and DIR", kExtractHelp};
   const std::string& path = args[0];
   const fs::path root(args[1]);
   const int claimed = CheckArchiveFile(path);
@@ -242,7 +265,7 @@ int Extract(const std::vector<std::string>& args) {
 }
 
 int Add(const std::vector<std::string>& args) {
-  if (args.size() != 3) Fail("usage: vex-archive add FILE NAME SOURCE");
+  if (args.size() != 3) throw UsageError{"add needs FILE, NAME and SOURCE", kAddHelp};
   const std::string& path = args[0];
   std::string name = args[1];
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -261,22 +284,32 @@ int Add(const std::vector<std::string>& args) {
   return 0;
 }
 
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>&);
+  const char* help;
+};
+
+const Command kCommands[] = {
+    {"pack", Pack, kPackHelp}, {"list", List, kListHelp}, {"extract", Extract, kExtractHelp}, {"add", Add, kAddHelp}};
+
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  if (args.empty()) throw UsageError{"no command given", kHelp};
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
     return 0;
   }
-  if (command == "pack") return Pack(rest);
-  if (command == "list") return List(rest);
-  if (command == "extract") return Extract(rest);
-  if (command == "add") return Add(rest);
-  Fail("unknown command \"" + command + "\" (see vex-archive --help)");
+  for (const Command& known : kCommands) {
+    if (command != known.name) continue;
+    if (WantsHelp(rest)) {
+      std::fputs(known.help, stdout);
+      return 0;
+    }
+    return known.run(rest);
+  }
+  throw UsageError{"unknown command \"" + command + "\"", kHelp};
 }
 
 } // namespace
@@ -285,13 +318,17 @@ int main(int argc, char** argv) {
   Vex::ProgramLog::KeepToConsole();
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& usage) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vex-archive: %s\n\n%s", usage.message.c_str(), usage.help);
+    return kUsage;
   } catch (const Failure& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "vex-archive: %s\n", failure.message.c_str());
-    return 1;
+    return kFailure;
   } catch (const std::exception& exception) {
     std::fflush(stdout);
     std::fprintf(stderr, "vex-archive: %s\n", exception.what());
-    return 1;
+    return kFailure;
   }
 }

@@ -1,6 +1,7 @@
 #include <Vex/Archive.h>
 
 #include <Vex/Assert.h>
+#include <Vex/ByteOrder.h>
 #include <Vex/Platform/Platform.h>
 #include <Vex/ProgramLog.h>
 
@@ -25,17 +26,40 @@ std::string Lower(const std::string& text) {
   return lower;
 }
 
-void PutLittleEndian(std::vector<uchar>& out, uint64 value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uchar>(value >> (8 * i)));
-}
-
-uint64 GetLittleEndian(const uchar* bytes, int count) {
-  uint64 value = 0;
-  for (int i = 0; i < count; ++i) value |= static_cast<uint64>(bytes[i]) << (8 * i);
-  return value;
-}
-
 } // namespace
+
+bool CheckArchiveFile(const std::string& path, int& count, std::string& problem) {
+  unsigned long long size = 0;
+  switch (Platform::InspectFile(path, size)) {
+  case Platform::FileKind::Missing:
+    problem = "no such file";
+    return false;
+  case Platform::FileKind::Other:
+    problem = "not a file";
+    return false;
+  case Platform::FileKind::Regular:
+    break;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    problem = "cannot be opened for reading";
+    return false;
+  }
+  uchar header[kHeaderSize];
+  file.read(reinterpret_cast<char*>(header), sizeof(header));
+  if (file.gcount() != static_cast<std::streamsize>(sizeof(header)) || LoadLittleEndian(header, 4) != kArchiveMagic) {
+    problem = "not a resource archive";
+    return false;
+  }
+  const uint claimed = static_cast<uint>(LoadLittleEndian(header + 4, 4));
+  if (claimed > static_cast<uint>(kArchiveMaximumFiles)) {
+    problem = "damaged archive: its header claims " + std::to_string(static_cast<int>(claimed)) + " entries (at most " +
+              std::to_string(kArchiveMaximumFiles) + ")";
+    return false;
+  }
+  count = static_cast<int>(claimed);
+  return true;
+}
 
 uchar ArchiveScramble(uint64 position) {
   const uint32_t mixed = (static_cast<uint32_t>(position) + 1u) * 2654435761u;
@@ -129,13 +153,13 @@ public:
 
     std::vector<uchar> out;
     out.reserve(static_cast<std::size_t>(offset));
-    PutLittleEndian(out, kArchiveMagic, 4);
-    PutLittleEndian(out, static_cast<uint>(files.size()), 4);
+    AppendLittleEndian(out, kArchiveMagic, 4);
+    AppendLittleEndian(out, static_cast<uint>(files.size()), 4);
     for (std::size_t i = 0; i < files.size(); ++i) {
       out.insert(out.end(), files[i].name.begin(), files[i].name.end());
       out.push_back(0);
-      PutLittleEndian(out, offsets[i], 8);
-      PutLittleEndian(out, files[i].size, 4);
+      AppendLittleEndian(out, offsets[i], 8);
+      AppendLittleEndian(out, files[i].size, 4);
     }
     for (const Entry& entry : files)
       for (uint i = 0; i < entry.size; ++i) out.push_back(static_cast<uchar>(entry.data.data[i] + ArchiveScramble(i)));
@@ -198,10 +222,10 @@ private:
   void ReadDirectory() {
     uchar word[8];
     if (!ReadBytes(word, 4)) return;
-    const uint magic = static_cast<uint>(GetLittleEndian(word, 4));
+    const uint magic = static_cast<uint>(LoadLittleEndian(word, 4));
     if (magic != kArchiveMagic) VEX_ASSERT_FAILURE("src/engine/Vex/Archive", 152, "magic == kArchiveMagic");
     if (!ReadBytes(word, 4)) return;
-    const int fileCount = static_cast<int>(static_cast<uint>(GetLittleEndian(word, 4)));
+    const int fileCount = static_cast<int>(static_cast<uint>(LoadLittleEndian(word, 4)));
     if (!(fileCount >= 0 && fileCount < 1024))
       VEX_ASSERT_FAILURE("src/engine/Vex/Archive", 158, "fileCount >= 0 && fileCount < 1024");
     files.reserve(static_cast<std::size_t>(fileCount));
@@ -212,9 +236,9 @@ private:
       while ((c = input.get()) != std::char_traits<char>::eof() && c != 0) name += static_cast<char>(c);
       if (c != 0) break;
       if (!ReadBytes(word, 8)) break;
-      entry.offset = GetLittleEndian(word, 8);
+      entry.offset = LoadLittleEndian(word, 8);
       if (!ReadBytes(word, 4)) break;
-      entry.size = static_cast<uint>(GetLittleEndian(word, 4));
+      entry.size = static_cast<uint>(LoadLittleEndian(word, 4));
       entry.name = Lower(name);
       files.push_back(std::move(entry));
     }

@@ -21,6 +21,12 @@ const uint kArchiveCacheLimit = 0xFFFFF;    // larger entries are never kept in 
 // The value added to an entry's byte at position (from 0) within the entry.
 uchar ArchiveScramble(uint64 position);
 
+// Checks what Open treats as a broken invariant, without ending the process:
+// true, with the entry count its header claims, when path is a readable
+// file with the archive's magic and a count from 0 to 1023; otherwise false
+// with the problem ("no such file", "not a resource archive", ...).
+bool CheckArchiveFile(const std::string& path, int& count, std::string& problem);
+
 class Archive {
 public:
   // Never null: a missing or unreadable file gives an archive without

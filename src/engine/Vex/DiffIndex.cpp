@@ -1,4 +1,6 @@
 #include <Vex/DiffIndex.h>
+
+#include <Vex/ByteOrder.h>
 #include <Vex/Platform/Platform.h>
 #include <Vex/Threads.h>
 
@@ -47,7 +49,7 @@ const uint kBucketEntries = 8;                // entries per bucket before repea
 const uint kSortedBucket = 32;                // larger buckets are sorted to drop repeats
 const uint kGroup = 16;                       // windows looked up together
 const uint kStoredBits = 48;                  // bits of a stored entry ...
-const uint kStoredBytes = kStoredBits / 8;    // ... and its bytes
+const int kStoredBytes = kStoredBits / 8;     // ... and its bytes
 const uint kParallelLookups = 1u << 15;       // fewer lookups are made by one thread
 const uint kRecentBits = 13;                  // the filter of recent hashes has 2^13 slots
 
@@ -106,9 +108,7 @@ inline uint64 DiffIndex::Bucket(uint64 hash) const {
 
 // A stored entry: 6 bytes, least significant first.
 inline uint64 DiffIndex::Entry(uint64 i) const {
-  const uchar* const at = stored + i * kStoredBytes;
-  return uint64(at[0]) | uint64(at[1]) << 8 | uint64(at[2]) << 16 | uint64(at[3]) << 24 | uint64(at[4]) << 32 |
-         uint64(at[5]) << 40;
+  return LoadLittleEndian(stored + i * kStoredBytes, kStoredBytes);
 }
 
 // The key of the hash in a stored entry: the keyBits bits after its
@@ -213,44 +213,68 @@ void DiffIndex::FindCandidates(const uchar* first, std::size_t step, uint count,
   });
 }
 
+// Building, in four phases: count the entries each thread gives each
+// partition, allocate the block, write the entries, sort each partition into
+// its buckets and store them in 6 bytes.
 bool DiffIndex::Build(uint threads) {
-  const uint partitions = 1u << partitionBits;
-  const uint64 positionMask = (1ull << positionBits) - 1;
   // counts[thread * partitions + partition]: the entries a thread writes to a
   // partition; then where it writes the next one.
+  std::vector<uint64> counts = CountEntries(threads);
+  std::vector<uint64> partitionStart;
+  const uint64 largest = LayOut(threads, counts, partitionStart);
+  if (!Allocate(threads, partitionStart.back())) return false;
+  WriteEntries(threads, counts);
+  SortPartitions(threads, partitionStart, largest);
+  return true;
+}
+
+// Hashes the thread's share of the positions, in order, and hands each entry
+// with its partition to put. A hash the thread met lately is left out: a
+// lower position already carries it.
+template <class Put>
+void DiffIndex::HashShare(uint self, uint threads, const Put& put) const {
+  const uint64 positionMask = (1ull << positionBits) - 1;
+  const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
+  std::vector<uint64> recent(std::size_t(1) << kRecentBits);
+  for (uint64 k = 0; k < recent.size(); ++k) recent[k] = (k ^ 1) << (64 - kRecentBits);  // no hash of slot k
+  const uchar* bytes = source + begin;
+  uint64 h = Unmixed(bytes, window);
+  for (uint64 j = 0; j < end - begin; ++j) {
+    const uint64 hash = Mix(h) & hashMask;
+    // Every indexed position i has i + window < size, so the next byte exists.
+    h = Roll(h, bytes[j], bytes[j + window], power);
+    uint64& seen = recent[hash >> (64 - kRecentBits)];
+    if (seen == hash) continue;
+    seen = hash;
+    const uint64 partition = partitionBits ? hash >> (64 - partitionBits) : 0;
+    put(partition, ((hash << partitionBits) & ~positionMask) | (begin + j));
+  }
+}
+
+std::vector<uint64> DiffIndex::CountEntries(uint threads) const {
+  const uint partitions = 1u << partitionBits;
   std::vector<uint64> counts(static_cast<std::size_t>(threads) * partitions, 0);
+  RunOnThreads(threads, [&](uint self) {
+    uint64* const mine = counts.data() + static_cast<std::size_t>(self) * partitions;
+    HashShare(self, threads, [&](uint64 partition, uint64) { ++mine[partition]; });
+  });
+  return counts;
+}
 
-  // Hashes the thread's share of the positions, in order, and counts or
-  // writes the entries. A hash the thread met lately is left out: a lower
-  // position already carries it.
-  auto pass = [&](uint self, auto put) {
-    const uint64 begin = positions * self / threads, end = positions * (self + 1) / threads;
-    uint64* cursor = counts.data() + static_cast<std::size_t>(self) * partitions;
-    std::vector<uint64> recent(std::size_t(1) << kRecentBits);
-    for (uint64 k = 0; k < recent.size(); ++k) recent[k] = (k ^ 1) << (64 - kRecentBits);  // no hash of slot k
-    const uchar* bytes = source + begin;
-    uint64 h = Unmixed(bytes, window);
-    for (uint64 j = 0; j < end - begin; ++j) {
-      const uint64 hash = Mix(h) & hashMask;
-      // Every indexed position i has i + window < size, so the next byte exists.
-      h = Roll(h, bytes[j], bytes[j + window], power);
-      uint64& seen = recent[hash >> (64 - kRecentBits)];
-      if (seen == hash) continue;
-      seen = hash;
-      const uint64 partition = partitionBits ? hash >> (64 - partitionBits) : 0;
-      put(cursor, partition, ((hash << partitionBits) & ~positionMask) | (begin + j));
-    }
-  };
-
-  RunOnThreads(threads, [&](uint self) { pass(self, [](uint64* cursor, uint64 partition, uint64) { ++cursor[partition]; }); });
-  // Each partition holds the entries of thread 0, then of thread 1, ...
-  std::vector<uint64> partitionStart(partitions + 1, 0);
+// Places the partitions one after another, each holding the entries of
+// thread 0, then of thread 1, ...: turns the counts into where each thread
+// writes, fills partitionStart (one more slot for the end), picks the
+// buckets' size, and returns the largest partition's entry count.
+uint64 DiffIndex::LayOut(uint threads, std::vector<uint64>& counts, std::vector<uint64>& partitionStart) {
+  const uint partitions = 1u << partitionBits;
+  partitionStart.assign(partitions + 1, 0);
   uint64 total = 0, largest = 0;
   for (uint k = 0; k < partitions; ++k) {
     partitionStart[k] = total;
     for (uint t = 0; t < threads; ++t) {
-      const uint64 n = counts[static_cast<std::size_t>(t) * partitions + k];
-      counts[static_cast<std::size_t>(t) * partitions + k] = total;
+      uint64& count = counts[static_cast<std::size_t>(t) * partitions + k];
+      const uint64 n = count;
+      count = total;
       total += n;
     }
     largest = std::max(largest, total - partitionStart[k]);
@@ -260,8 +284,12 @@ bool DiffIndex::Build(uint threads) {
   // byte per entry.
   const uint64 perPartition = total >> partitionBits;
   bucketBits = BitsFor(perPartition / kBucketEntries + 1) - 1;  // floor(log2(...)), 0 for a small source
-  const uint64 bucketsPerPartition = (1ull << bucketBits) + 1;  // and where the partition ends
+  return largest;
+}
 
+bool DiffIndex::Allocate(uint threads, uint64 total) {
+  const uint partitions = 1u << partitionBits;
+  const uint64 bucketsPerPartition = (1ull << bucketBits) + 1;  // and where the partition ends
   entryBytes = static_cast<std::size_t>(total * sizeof(uint64));
   directoryBytes = static_cast<std::size_t>(partitions * bucketsPerPartition * sizeof(uint));
   entries = static_cast<uint64*>(Platform::AllocateLargeBlock(entryBytes));
@@ -277,18 +305,29 @@ bool DiffIndex::Build(uint threads) {
     if (self == 0) Platform::PrepareLargeBlock(directory, 0, directoryBytes);
   });
   crowded.assign(static_cast<std::size_t>(partitions * CrowdedWords()), 0);
+  return true;
+}
 
+void DiffIndex::WriteEntries(uint threads, std::vector<uint64>& cursors) {
+  const uint partitions = 1u << partitionBits;
   RunOnThreads(threads, [&](uint self) {
-    pass(self, [&](uint64* cursor, uint64 partition, uint64 entry) { entries[cursor[partition]++] = entry; });
+    uint64* const mine = cursors.data() + static_cast<std::size_t>(self) * partitions;
+    HashShare(self, threads, [&](uint64 partition, uint64 entry) { entries[mine[partition]++] = entry; });
   });
+}
 
-  // Sort every partition into its buckets, small enough for the processor's
-  // cache. The counting sort keeps the order of positions, so the first entry
-  // of a hash in a bucket has its lowest position; crowded buckets are sorted
-  // to drop the copies of their hashes. The sorted entries are stored in 6
-  // bytes each, from the start of the block: a partition's stored entries
-  // cover the 8-byte entries of earlier partitions, so a thread stores them
-  // once those have been read.
+// Sorts every partition into its buckets, small enough for the processor's
+// cache. The counting sort keeps the order of positions, so the first entry
+// of a hash in a bucket has its lowest position; crowded buckets are sorted
+// to drop the copies of their hashes. The sorted entries are stored in 6
+// bytes each, from the start of the block: a partition's stored entries
+// cover the 8-byte entries of earlier partitions, so a thread stores them
+// once those have been read. The block's end then goes back to the system.
+void DiffIndex::SortPartitions(uint threads, const std::vector<uint64>& partitionStart, uint64 largest) {
+  const uint partitions = 1u << partitionBits;
+  const uint64 positionMask = (1ull << positionBits) - 1;
+  const uint64 bucketsPerPartition = (1ull << bucketBits) + 1;
+  const uint64 total = partitionStart[partitions];
   keyBits = std::min(kStoredBits - positionBits, 64 - positionBits - bucketBits);
   storedEntries = total;
   uchar* const storedBlock = reinterpret_cast<uchar*>(entries);
@@ -305,8 +344,7 @@ bool DiffIndex::Build(uint threads) {
     // The stored form of an 8-byte entry of a known bucket.
     auto store = [&](uint64 at, uint64 entry) {
       const uint64 value = ((entry << bucketBits) >> (64 - keyBits) << positionBits) | (entry & positionMask);
-      uchar* const out = storedBlock + at * kStoredBytes;
-      for (uint i = 0; i < kStoredBytes; ++i) out[i] = static_cast<uchar>(value >> (8 * i));
+      StoreLittleEndian(storedBlock + at * kStoredBytes, value, kStoredBytes);
     };
     uint64 mine = 0;
     for (uint k; (k = nextPartition++) < partitions;) {
@@ -349,7 +387,6 @@ bool DiffIndex::Build(uint threads) {
   const std::size_t storedBytes = static_cast<std::size_t>(total * kStoredBytes);
   entryBytes = Platform::ShrinkLargeBlock(entries, entryBytes, storedBytes);
   entryCount = kept;
-  return true;
 }
 
 } // namespace Vex

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal: the index of a diff's source windows.
+
 #include <Vex/Types.h>
 
 #include <cstddef>
@@ -72,7 +74,16 @@ public:
   uint GetThreadCount() const { return lookupThreads; }
 
 private:
+  // Building (DiffIndex.cpp has the phases' details); false when out of memory.
   bool Build(uint threads);
+  template <class Put>
+  void HashShare(uint self, uint threads, const Put& put) const;
+  std::vector<uint64> CountEntries(uint threads) const;
+  uint64 LayOut(uint threads, std::vector<uint64>& counts, std::vector<uint64>& partitionStart);
+  bool Allocate(uint threads, uint64 total);
+  void WriteEntries(uint threads, std::vector<uint64>& cursors);
+  void SortPartitions(uint threads, const std::vector<uint64>& partitionStart, uint64 largest);
+
   uint64 Bucket(uint64 hash) const;
   uint64 Entry(uint64 i) const;
   uint64 Key(uint64 hash) const;

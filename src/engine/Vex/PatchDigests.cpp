@@ -1,5 +1,6 @@
 #include <Vex/PatchDigests.h>
 
+#include <Vex/ByteOrder.h>
 #include <Vex/Serializer.h>
 
 #include <cstring>
@@ -17,36 +18,26 @@ namespace {
 const uint kDigestBytes = 16;
 const uint kEntryBytes = 2 * (4 + kDigestBytes);
 
-void PutWord(std::vector<uchar>& out, uint64 value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uchar>(value >> (8 * i)));
-}
-
-uint64 GetWord(const uchar* bytes, int count) {
-  uint64 value = 0;
-  for (int i = 0; i < count; ++i) value |= static_cast<uint64>(bytes[i]) << (8 * i);
-  return value;
-}
-
 void PutDigest(std::vector<uchar>& out, const Digest& digest) {
-  PutWord(out, digest.low, 8);
-  PutWord(out, digest.high, 8);
+  AppendLittleEndian(out, digest.low, 8);
+  AppendLittleEndian(out, digest.high, 8);
 }
 
 Digest GetDigest(const uchar* bytes) {
   Digest digest;
-  digest.low = GetWord(bytes, 8);
-  digest.high = GetWord(bytes + 8, 8);
+  digest.low = LoadLittleEndian(bytes, 8);
+  digest.high = LoadLittleEndian(bytes + 8, 8);
   return digest;
 }
 
 std::vector<uchar> Body(const PatchDigests& digests) {
   std::vector<uchar> body;
   body.reserve(4 + digests.entries.size() * kEntryBytes);
-  PutWord(body, digests.entries.size(), 4);
+  AppendLittleEndian(body, digests.entries.size(), 4);
   for (const EntryDigests& entry : digests.entries) {
-    PutWord(body, entry.oldBytes.size, 4);
+    AppendLittleEndian(body, entry.oldBytes.size, 4);
     PutDigest(body, entry.oldBytes.digest);
-    PutWord(body, entry.newBytes.size, 4);
+    AppendLittleEndian(body, entry.newBytes.size, 4);
     PutDigest(body, entry.newBytes.digest);
   }
   return body;
@@ -55,7 +46,7 @@ std::vector<uchar> Body(const PatchDigests& digests) {
 void Save(PatchDigests& digests, Serializer& saver) {
   std::vector<uchar> block(kPatchDigestsMarker, kPatchDigestsMarker + sizeof(kPatchDigestsMarker));
   const std::vector<uchar> body = Body(digests);
-  PutWord(block, body.size(), 4);
+  AppendLittleEndian(block, body.size(), 4);
   PutDigest(block, ComputeDigest(body.data(), body.size()));
   block.insert(block.end(), body.begin(), body.end());
   saver.SerializeBytes(block.data(), static_cast<uint>(block.size()));
@@ -74,20 +65,20 @@ void Load(PatchDigests& digests, Serializer& loader) {
   uchar header[4 + kDigestBytes];
   if (loader.GetBytesLeft() < sizeof(header)) return;
   loader.SerializeBytes(header, sizeof(header));
-  const uint length = static_cast<uint>(GetWord(header, 4));
+  const uint length = static_cast<uint>(LoadLittleEndian(header, 4));
   if (length < 4 || length > loader.GetBytesLeft()) return;
   Array<uchar> body(length);
   loader.SerializeBytes(body.data, length);
   if (ComputeDigest(body) != GetDigest(header + 4)) return;
-  const uint count = static_cast<uint>(GetWord(body.data, 4));
+  const uint count = static_cast<uint>(LoadLittleEndian(body.data, 4));
   if (static_cast<uint64>(count) * kEntryBytes != length - 4) return;
 
   digests.entries.resize(count);
   const uchar* at = body.data + 4;
   for (EntryDigests& entry : digests.entries) {
-    entry.oldBytes.size = static_cast<uint>(GetWord(at, 4));
+    entry.oldBytes.size = static_cast<uint>(LoadLittleEndian(at, 4));
     entry.oldBytes.digest = GetDigest(at + 4);
-    entry.newBytes.size = static_cast<uint>(GetWord(at + 4 + kDigestBytes, 4));
+    entry.newBytes.size = static_cast<uint>(LoadLittleEndian(at + 4 + kDigestBytes, 4));
     entry.newBytes.digest = GetDigest(at + 8 + kDigestBytes);
     at += kEntryBytes;
   }

@@ -1,6 +1,7 @@
 #include <Vex/Serializer.h>
 
 #include <Vex/Assert.h>
+#include <Vex/ByteOrder.h>
 #include <Vex/Location.h>
 #include <Vex/Platform/Platform.h>
 
@@ -117,13 +118,11 @@ public:
       }
       uchar bytes[4] = {0, 0, 0, 0};
       SerializeBytes(bytes, 4);
-      this->version = static_cast<int>(static_cast<uint>(bytes[0]) | (static_cast<uint>(bytes[1]) << 8) |
-                                        (static_cast<uint>(bytes[2]) << 16) | (static_cast<uint>(bytes[3]) << 24));
+      this->version = static_cast<int>(static_cast<uint>(LoadLittleEndian(bytes, 4)));
     } else {
       output.Resize(16);
-      const uint raw = static_cast<uint>(version);
-      uchar bytes[4] = {static_cast<uchar>(raw), static_cast<uchar>(raw >> 8), static_cast<uchar>(raw >> 16),
-                        static_cast<uchar>(raw >> 24)};
+      uchar bytes[4];
+      StoreLittleEndian(bytes, static_cast<uint>(version), 4);
       SerializeBytes(bytes, 4);
     }
   }
@@ -252,12 +251,11 @@ void Serialize(uint& value, Serializer& serializer) {
       length = 1;
     } else if (value <= 65535) {
       bytes[0] = 254;
-      bytes[1] = static_cast<uchar>(value);
-      bytes[2] = static_cast<uchar>(value >> 8);
+      StoreLittleEndian(bytes + 1, value, 2);
       length = 3;
     } else {
       bytes[0] = 255;
-      for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uchar>(value >> (8 * i));
+      StoreLittleEndian(bytes + 1, value, 4);
       length = 5;
     }
     serializer.SerializeBytes(bytes, length);
@@ -280,9 +278,7 @@ void Serialize(uint& value, Serializer& serializer) {
     return;
   }
   serializer.SerializeBytes(bytes, length);
-  uint result = 0;
-  for (uint i = 0; i < length; ++i) result |= static_cast<uint>(bytes[i]) << (8 * i);
-  value = result;
+  value = static_cast<uint>(LoadLittleEndian(bytes, static_cast<int>(length)));
 }
 
 void SerializeCount(std::size_t& count, Serializer& serializer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal: running one body on several threads at once.
+
 #include <Vex/Types.h>
 
 #include <thread>

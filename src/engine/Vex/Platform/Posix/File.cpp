@@ -1,6 +1,7 @@
 // Whole-file replacement and file checks on POSIX systems.
 
 #include <Vex/Platform/Platform.h>
+#include <Vex/Platform/Posix/Posix.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -44,19 +45,6 @@ bool ResolveLinks(const std::string& path, std::string& target) {
   return false;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // A new file beside target that nobody else uses; -1 when none can be made.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary) {
   static unsigned counter = 0;
@@ -71,6 +59,20 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& tempora
 }
 
 } // namespace
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
 
 ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
   std::string target;
@@ -93,7 +95,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
   const int fd = CreateTemporary(target, exists ? S_IRUSR | S_IWUSR : 0666, temporary);
   if (fd < 0) return ReplaceResult::CannotOpen;
 
-  bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+  bool ok = WriteAll(fd, data, size);
   if (ok && exists) {
     // Keep the owner when we may (root replacing another user's file) and
     // the permission bits always.

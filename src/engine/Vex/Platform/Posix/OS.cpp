@@ -8,6 +8,7 @@
 #include <Vex/OS.h>
 
 #include <Vex/Platform/Platform.h>
+#include <Vex/Platform/Posix/Posix.h>
 
 #include <SDL.h>
 
@@ -85,19 +86,6 @@ std::string FindKey(const std::string& key) {
 }
 
 std::string ValueFileName(const std::string& name) { return name.empty() ? std::string("(Default)") : name; }
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 std::string HomeDir() {
   std::string home = Environment("HOME");
@@ -180,7 +168,7 @@ bool SetRegistryString(const std::string& key, const std::string& name, const st
   std::string temp = dir + "/.value-XXXXXX";
   const int fd = ::mkstemp(&temp[0]);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, value.c_str(), value.size() + 1) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = Platform::WriteAll(fd, value.c_str(), value.size() + 1) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
   ::unlink(temp.c_str());
