@@ -1,3 +1,4 @@
+#include "support/Bytes.h"
 #include "support/ChildProcess.h"
 #include "support/DiffInputs.h"
 #include "support/DiffReference.h"
