@@ -45,3 +45,10 @@ vex_build() {
   cmake -S "$VEX_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$VEX_JOBS"
 }
+
+# The release tree that stages 10 (the suite) and 15 (the slow comparisons,
+# label "slow") share: both configure it alike, so neither rebuilds the other's.
+VEX_RELEASE_BUILD="$VEX_ROOT/build/release"
+vex_build_release() {
+  vex_build "$VEX_RELEASE_BUILD" -DCMAKE_BUILD_TYPE=Release -DVEX_SLOW_TESTS=ON
+}

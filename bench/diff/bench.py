@@ -23,7 +23,7 @@ reading, loading, saving and writing files). Environment:
   BENCH_DIR      work folder for the pairs    (default /tmp/vex-diff-bench)
   BENCH_TIMEOUT  seconds per command          (default 900)
   BENCH_RUNS     runs of a short command      (default 2)
-  VEX_PATCH      the vex-patch (or vex-diff-driver) program to measure
+  VEX_PATCH      the vex-patch program to measure
 """
 
 import math

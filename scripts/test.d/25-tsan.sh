@@ -1,5 +1,7 @@
-# The profiler's sampler thread, the lock and the module manager under
-# ThreadSanitizer: any report fails the stage.
+# The profiler's sampler thread, the lock, the timer and the module manager,
+# and the diff's threaded code (the index built in parallel, DiffIndex.*, and
+# the walk in parts, CreateDiff.WalkingInParts*), under ThreadSanitizer: any
+# report fails the stage.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 dir="$VEX_ROOT/build/tsan"
@@ -28,8 +30,11 @@ if [ $status -ne 0 ]; then
   echo "tests failed under ThreadSanitizer (full log: $log)" >&2
   exit $status
 fi
-# No test selected would pass silently: make sure the sampler tests ran.
-grep -q 'ProfilerTest.SamplesGoToTheLocationsThatWereOpenOneRowEach' "$log" || {
-  echo "the sampler tests did not run under ThreadSanitizer (log: $log)" >&2
-  exit 1
-}
+# No test selected would pass silently: make sure the sampler tests and the
+# threaded index's tests ran.
+for test in ProfilerTest.SamplesGoToTheLocationsThatWereOpenOneRowEach DiffIndex.FindsTheLowestPositionWithAnyThreadCount; do
+  grep -q "$test" "$log" || {
+    echo "$test did not run under ThreadSanitizer (log: $log)" >&2
+    exit 1
+  }
+done

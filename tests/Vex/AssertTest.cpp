@@ -17,9 +17,7 @@ TEST(AssertFailure, WritesTheReportShowsTheBoxAndExitsWithThree) {
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, home.Options());
   EXPECT_EQ(run.status, 3);
-  const std::vector<std::string> expected = {"ASSERTION FAILURE.", " Line : 219", " File : src/engine/Vex/Serializer",
-                                             " Statement : !\">32-bit size_t?? What??\""};
-  EXPECT_EQ(LastAssertReport(home), expected);
+  EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\""));
   // The call stack comes first, one line per frame, and names our probe.
   const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   EXPECT_NE(report.find("\t("), std::string::npos) << report;
@@ -65,13 +63,6 @@ TEST(AssertFailure, WithoutAUserDataFolderTheBoxIsStillShown) {
   EXPECT_NE(run.err.find(kCrashTitle), std::string::npos);
 }
 
-struct InvariantCase {
-  const char* action;
-  const char* file;
-  const char* line;
-  const char* statement;
-};
-
 TEST(AssertFailure, CoreInvariantsReportTheirSourceAndStatement) {
   const InvariantCase cases[] = {
       {"push101", "src/engine/Vex/Stack", "50", "elements.size() < MaxElements"},
@@ -85,14 +76,7 @@ TEST(AssertFailure, CoreInvariantsReportTheirSourceAndStatement) {
       {"lock-twice", "src/engine/Vex/LockableVector", "36", "!locked"},
       {"unlock-unlocked", "src/engine/Vex/LockableVector", "41", "locked"},
   };
-  for (const InvariantCase& c : cases) {
-    SandboxHome home;
-    ChildResult run = RunChild({HelperPath("core_probe"), c.action}, home.Options());
-    EXPECT_EQ(run.status, 3) << c.action;
-    const std::vector<std::string> expected = {"ASSERTION FAILURE.", std::string(" Line : ") + c.line,
-                                               std::string(" File : ") + c.file, std::string(" Statement : ") + c.statement};
-    EXPECT_EQ(LastAssertReport(home), expected) << c.action;
-  }
+  ExpectInvariantReports("core_probe", cases);
 }
 
 TEST(SignalHandlers, FatalSignalsAndTerminationGoThroughTheReport) {
@@ -101,9 +85,7 @@ TEST(SignalHandlers, FatalSignalsAndTerminationGoThroughTheReport) {
     ChildResult run = RunChild({HelperPath("core_probe"), action}, home.Options());
     EXPECT_EQ(run.status, 3) << action;
     EXPECT_NE(run.out.find("[Error] Access violation in segment \n"), std::string::npos) << action << run.out;
-    const std::vector<std::string> expected = {"ASSERTION FAILURE.", " Line : 25", " File : src/engine/Vex/OS",
-                                               " Statement : !\"Access Violation\""};
-    EXPECT_EQ(LastAssertReport(home), expected) << action;
+    EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/OS", "25", "!\"Access Violation\"")) << action;
   }
 }
 

@@ -1,3 +1,4 @@
+#include "support/Bytes.h"
 #include "support/DiffInputs.h"
 #include "support/DiffReference.h"
 

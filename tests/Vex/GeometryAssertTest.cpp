@@ -4,30 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 
 using namespace VexTest;
 
 namespace {
-
-struct InvariantCase {
-  const char* action;
-  const char* file;
-  const char* line;
-  const char* statement;
-};
-
-// Runs each case in a child of its own and reads the report it leaves.
-template <std::size_t N>
-void ExpectReports(const InvariantCase (&cases)[N]) {
-  for (const InvariantCase& c : cases) {
-    SandboxHome home;
-    ChildResult run = RunChild({HelperPath("geometry_probe"), c.action}, home.Options());
-    EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
-    EXPECT_EQ(LastAssertReport(home), AssertReport(c.file, c.line, c.statement)) << c.action;
-  }
-}
 
 TEST(GeometryInvariants, MeshesReportTheirSourceAndStatement) {
   const InvariantCase cases[] = {
@@ -35,7 +16,7 @@ TEST(GeometryInvariants, MeshesReportTheirSourceAndStatement) {
       {"texture-cylindrical", "src/engine/Vex/Mesh", "165", "\"\" == \"MapType::CylindricalY not implemented\""},
       {"intersect-degenerate-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},
   };
-  ExpectReports(cases);
+  ExpectInvariantReports("geometry_probe", cases);
 }
 
 TEST(GeometryInvariants, DensityKindsWithoutACpuFormStopTheProgram) {
@@ -50,7 +31,7 @@ TEST(GeometryInvariants, DensityKindsWithoutACpuFormStopTheProgram) {
       {"gradient-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
       {"union-with-cylinder", "src/engine/Vex/Density", "42", "!\"Cannot evaluate cylinder.\""},
   };
-  ExpectReports(cases);
+  ExpectInvariantReports("geometry_probe", cases);
 }
 
 TEST(GeometryInvariants, BrokenDensityArgumentsStopTheProgram) {
@@ -62,7 +43,7 @@ TEST(GeometryInvariants, BrokenDensityArgumentsStopTheProgram) {
       {"mirror-zero-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},
       {"null-child", "src/engine/Vex/Reference", "89", "!\"Attempt to access null reference\""},
   };
-  ExpectReports(cases);
+  ExpectInvariantReports("geometry_probe", cases);
 }
 
 TEST(GeometryInvariants, MappingAMeshWithoutVerticesDoesNotFail) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -19,19 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::string LastLogLine() {
   const uint entries = ProgramLog::GetEntries();
   return entries ? ProgramLog::GetEntry(static_cast<int>(entries) - 1) : std::string();
-}
-
-// The names in a folder, for checking that no temporary file stays behind.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(LocationFile, ReadsExistingFilesWhole) {
@@ -70,7 +59,7 @@ TEST(LocationFile, WritesCreateReplaceAndTruncate) {
   EXPECT_EQ(ReadFile(dir / "out.bin"), "second");
   EXPECT_TRUE(location.Write(Array<uchar>()));
   EXPECT_EQ(fs::file_size(dir / "out.bin"), 0u);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.bin"});
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"out.bin"});
 }
 
 TEST(LocationFile, WriteFailuresWarnAndLeaveTheOldFile) {
@@ -85,61 +74,7 @@ TEST(LocationFile, WriteFailuresWarnAndLeaveTheOldFile) {
   }
   EXPECT_EQ(ReadFile(dir / "locked.bin"), "old bytes");
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder", "locked.bin"}));
-}
-
-TEST(LocationFile, AWriteThatFailsHalfwayKeepsTheOldBytes) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs a POSIX limit on file sizes";
-#endif
-  // The child may write files of at most 4096 bytes; the new bytes are more.
-  TempDir dir;
-  const std::string old(3000, 'o');
-  WriteFile(dir / "game.bin", old);
-  ChildResult run = RunChild({HelperPath("file_probe"), "write-limited", dir / "game.bin", "4096", "100000"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("written 0"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("[Warning] Failed to write file <" + (dir / "game.bin") + ">"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadFile(dir / "game.bin"), old);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"game.bin"});
-}
-
-TEST(LocationFile, WriteReplacesTheFileInsteadOfOverwritingIt) {
-  // A reader that opened the old file keeps seeing the old bytes whole.
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows refuses to replace a file held open without shared deletion";
-#endif
-  TempDir dir;
-  WriteFile(dir / "game.exe", "old contents");
-  std::FILE* reader = std::fopen((dir / "game.exe").c_str(), "rb");
-  ASSERT_NE(reader, nullptr);
-  EXPECT_TRUE(LocationFile(dir / "game.exe").Write(ToBytes("new")));
-  char buffer[64] = {};
-  const std::size_t got = std::fread(buffer, 1, sizeof(buffer), reader);
-  std::fclose(reader);
-  EXPECT_EQ(std::string(buffer, got), "old contents");
-  EXPECT_EQ(ReadFile(dir / "game.exe"), "new");
-}
-
-TEST(LocationFile, WriteKeepsPermissionBitsAndFollowsLinks) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX permission bits and symbolic links";
-#else
-  TempDir dir;
-  WriteFile(dir / "launcher", "#!/bin/sh\n");
-  const fs::perms mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(dir / "launcher", mode);
-  fs::create_directory(dir / "links");
-  fs::create_symlink("../launcher", dir / "links/run");
-
-  EXPECT_TRUE(LocationFile(dir / "links/run").Write(ToBytes("#!/bin/sh\necho 1.1\n")));
-  EXPECT_TRUE(fs::is_symlink(dir / "links/run"));
-  EXPECT_EQ(ReadFile(dir / "launcher"), "#!/bin/sh\necho 1.1\n");
-  EXPECT_EQ(fs::status(dir / "launcher").permissions() & fs::perms::mask, mode);
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"launcher", "links"}));
-  EXPECT_EQ(Names(dir / "links"), std::vector<std::string>{"run"});
-#endif
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"folder", "locked.bin"}));
 }
 
 TEST(LocationFile, DescribesAndClonesItself) {

@@ -5,18 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 using namespace VexTest;
 
 namespace {
-
-struct InvariantCase {
-  const char* action;
-  const char* file;
-  const char* line;
-  const char* statement;
-};
 
 TEST(MathInvariants, ReportTheirSourceAndStatement) {
   const InvariantCase cases[] = {
@@ -30,12 +22,7 @@ TEST(MathInvariants, ReportTheirSourceAndStatement) {
       {"generator-push101", "src/engine/Vex/Stack", "50", "elements.size() < MaxElements"},
       {"generator-pop-empty", "src/engine/Vex/Stack", "45", "elements.size()"},
   };
-  for (const InvariantCase& c : cases) {
-    SandboxHome home;
-    ChildResult run = RunChild({HelperPath("math_probe"), c.action}, home.Options());
-    EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
-    EXPECT_EQ(LastAssertReport(home), AssertReport(c.file, c.line, c.statement)) << c.action;
-  }
+  ExpectInvariantReports("math_probe", cases);
 }
 
 TEST(GeneratorStack, HoldsAHundredEntriesAndEmptiesAgain) {

@@ -2,6 +2,8 @@
 #include <Vex/PatchDigests.h>
 #include <Vex/Serializer.h>
 
+#include "support/Bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,12 +12,9 @@
 #include <vector>
 
 using namespace Vex;
+using VexTest::ToBytes;
 
 namespace {
-
-Array<uchar> Text(const std::string& text) {
-  return Array<uchar>(reinterpret_cast<const uchar*>(text.data()), static_cast<uint>(text.size()));
-}
 
 // Stands for the patch: the first object of the stream.
 std::vector<std::string> FirstObject() { return {"veldra.exe", "resources.bin"}; }
@@ -23,10 +22,10 @@ std::vector<std::string> FirstObject() { return {"veldra.exe", "resources.bin"};
 PatchDigests TwoEntries() {
   PatchDigests digests;
   digests.entries.resize(2);
-  digests.entries[0].oldBytes = FileDigest::Of(Text("old launcher"));
-  digests.entries[0].newBytes = FileDigest::Of(Text("new launcher!"));
+  digests.entries[0].oldBytes = FileDigest::Of(ToBytes("old launcher"));
+  digests.entries[0].newBytes = FileDigest::Of(ToBytes("new launcher!"));
   digests.entries[1].oldBytes = FileDigest::Of(Array<uchar>());
-  digests.entries[1].newBytes = FileDigest::Of(Text("a created file"));
+  digests.entries[1].newBytes = FileDigest::Of(ToBytes("a created file"));
   return digests;
 }
 
@@ -80,17 +79,17 @@ uint FirstObjectSize() {
 
 TEST(Digest, IsXxh3With128BitsPrintedHighHalfFirst) {
   // The values of the reference tool (xxh128sum) for the same bytes.
-  EXPECT_EQ(ComputeDigest(Text("abc")).ToString(), "06b05ab6733a618578af5f94892f3950");
+  EXPECT_EQ(ComputeDigest(ToBytes("abc")).ToString(), "06b05ab6733a618578af5f94892f3950");
   EXPECT_EQ(ComputeDigest(Array<uchar>()).ToString(), "99aa06d3014798d86001c324468d497f");
   EXPECT_EQ(ComputeDigest(Array<uchar>(1000)).ToString(), "3fb94aea6d09b97224c1ea6074dd588c");
 }
 
 TEST(FileDigest, MatchesOnlyTheSameLengthAndContent) {
-  const FileDigest digest = FileDigest::Of(Text("veldra 1.0"));
+  const FileDigest digest = FileDigest::Of(ToBytes("veldra 1.0"));
   EXPECT_EQ(digest.size, 10u);
-  EXPECT_TRUE(digest.Matches(Text("veldra 1.0")));
-  EXPECT_FALSE(digest.Matches(Text("veldra 1.1")));
-  EXPECT_FALSE(digest.Matches(Text("veldra 1.0 ")));
+  EXPECT_TRUE(digest.Matches(ToBytes("veldra 1.0")));
+  EXPECT_FALSE(digest.Matches(ToBytes("veldra 1.1")));
+  EXPECT_FALSE(digest.Matches(ToBytes("veldra 1.0 ")));
   EXPECT_FALSE(digest.Matches(Array<uchar>()));
   EXPECT_TRUE(FileDigest::Of(Array<uchar>()).Matches(Array<uchar>()));
 }

@@ -6,6 +6,7 @@
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
+#include "support/Bytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
   return bytes;
-}
-
-Array<uchar> ToArray(const std::string& bytes) {
-  return Array<uchar>(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
-}
-
-std::string ToString(const Array<uchar>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
 }
 
 // The log lines written since the object was made.
@@ -84,7 +77,7 @@ protected:
   // Writes the old bytes (unless empty: the file is missing) and adds the entry.
   void AddFile(Patch& patch, const std::string& name, const std::string& oldBytes, const std::string& newBytes) {
     if (!oldBytes.empty()) WriteFile(Path(name), oldBytes);
-    patch.Add(LocationFile(Path(name)), LocationMemory(ToArray(newBytes)));
+    patch.Add(LocationFile(Path(name)), LocationMemory(ToBytes(newBytes)));
   }
 
   TempDir dir;
@@ -176,7 +169,7 @@ TEST_F(PatchFixture, AFileThatCannotBeWrittenFailsTheEntryAndTheOthersAreRestore
   AutoPtr<Patch> patch(CreatePatch());
   AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
   WriteFile(Path("b.exe"), release.oldBytes[1]);
-  patch->Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)), LocationMemory(ToArray(release.newBytes[1])));
+  patch->Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)), LocationMemory(ToBytes(release.newBytes[1])));
   AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
   LogWatch log;
   EXPECT_FALSE(patch->Apply());
@@ -194,7 +187,7 @@ TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
   AutoPtr<Patch> patch(CreatePatch());
   // The first file takes its patched bytes and then refuses the restore.
   WriteFile(Path("a.exe"), release.oldBytes[0]);
-  patch->Add(LimitedWriteLocation(Path("a.exe"), std::make_shared<int>(1)), LocationMemory(ToArray(release.newBytes[0])));
+  patch->Add(LimitedWriteLocation(Path("a.exe"), std::make_shared<int>(1)), LocationMemory(ToBytes(release.newBytes[0])));
   AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
   AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
   WriteFile(Path("c.dll"), "changed by hand");
@@ -313,10 +306,10 @@ TEST(PatchStream, ObjectIdsRunAcrossTheWholeStream) {
   PatchImpl& impl = static_cast<PatchImpl&>(*patch);
   impl.entries.emplace_back();
   impl.entries.back().location = new LocationFile("VeldraCo.dll");
-  impl.entries.back().diff = CreateDiff(ToArray(old), ToArray(changed), 16);
+  impl.entries.back().diff = CreateDiff(ToBytes(old), ToBytes(changed), 16);
   impl.entries.emplace_back();
   impl.entries.back().location = new LocationFile("new.txt");
-  impl.entries.back().diff = CreateDiff(Array<uchar>(), ToArray("hello"), 16);
+  impl.entries.back().diff = CreateDiff(Array<uchar>(), ToBytes("hello"), 16);
 
   LocationMemory stream;
   SaveObject(patch, stream, 0);
@@ -333,15 +326,15 @@ TEST(PatchStream, ObjectIdsRunAcrossTheWholeStream) {
                                "\x08\x01\x09\x00\x05"s + "hello" + // diff 8, block 9
                                "\x00\x05"s;                  // sizes
   ASSERT_GE(bytes->size, expected.size());
-  EXPECT_EQ(ToString(*bytes).substr(0, expected.size()), expected);
+  EXPECT_EQ(ToText(bytes.Get()).substr(0, expected.size()), expected);
   // The rest of the saver's buffer carries nothing.
-  EXPECT_EQ(ToString(*bytes).substr(expected.size()), std::string(bytes->size - expected.size(), '\0'));
+  EXPECT_EQ(ToText(bytes.Get()).substr(expected.size()), std::string(bytes->size - expected.size(), '\0'));
   EXPECT_EQ(bytes->size, 64u);
 }
 
 TEST(PatchStream, ACountLargerThanTheStreamEndsTheLoadInvalid) {
   // Version 0, a new patch claiming 200 entries, and nothing after them.
-  LocationMemory stream(ToArray(std::string("\0\0\0\0\x02\xC8", 6)));
+  LocationMemory stream(ToBytes(std::string("\0\0\0\0\x02\xC8", 6)));
   AutoPtr<Patch> patch;
   EXPECT_FALSE(LoadObject(patch, stream, 0));
 }
@@ -354,7 +347,7 @@ TEST_F(PatchFixture, WithDigestsAFileAlreadyNewIsDoneWithoutWriting) {
   AutoPtr<Patch> patch(CreatePatch());
   // The first file is already new and may not be written at all.
   WriteFile(Path("a.exe"), release.oldBytes[0]);
-  patch->Add(LimitedWriteLocation(Path("a.exe"), std::make_shared<int>(0)), LocationMemory(ToArray(release.newBytes[0])));
+  patch->Add(LimitedWriteLocation(Path("a.exe"), std::make_shared<int>(0)), LocationMemory(ToBytes(release.newBytes[0])));
   AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
   AddFile(*patch, "new.dat", "", "created by the patch");
   WriteFile(Path("a.exe"), release.newBytes[0]);
@@ -470,10 +463,10 @@ TEST_F(PatchFixture, AddRecordsTheLengthAndDigestOfEachOldAndNewFile) {
   AddFile(*patch, "new.dat", "", "created by the patch");
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
   ASSERT_TRUE(impl.HasUsableDigests());
-  EXPECT_TRUE(impl.digests.entries[0].oldBytes == FileDigest::Of(ToArray(release.oldBytes[0])));
-  EXPECT_TRUE(impl.digests.entries[0].newBytes == FileDigest::Of(ToArray(release.newBytes[0])));
+  EXPECT_TRUE(impl.digests.entries[0].oldBytes == FileDigest::Of(ToBytes(release.oldBytes[0])));
+  EXPECT_TRUE(impl.digests.entries[0].newBytes == FileDigest::Of(ToBytes(release.newBytes[0])));
   EXPECT_TRUE(impl.digests.entries[1].oldBytes == FileDigest::Of(Array<uchar>()));
-  EXPECT_TRUE(impl.digests.entries[1].newBytes == FileDigest::Of(ToArray("created by the patch")));
+  EXPECT_TRUE(impl.digests.entries[1].newBytes == FileDigest::Of(ToBytes("created by the patch")));
 }
 
 TEST_F(PatchFixture, TheStreamCarriesTheDigestsAfterThePatch) {
@@ -529,13 +522,13 @@ TEST(PatchStream, AnEntryWithoutALocationOrADiffEndsTheLoadInvalid) {
       {"null diff", "\0\0\0\0\x02\x01\x03\x00\x01x\x01"s},
   };
   for (const auto& c : cases) {
-    LocationMemory stream(ToArray(c.second));
+    LocationMemory stream(ToBytes(c.second));
     AutoPtr<Patch> patch;
     EXPECT_FALSE(LoadObject(patch, stream, 0)) << c.first;
     EXPECT_FALSE(LoadPatchStream(patch, stream, 0)) << c.first;
   }
   // The same entry with both loads.
-  LocationMemory whole(ToArray("\0\0\0\0\x02\x01\x03\x00\x01x"s + diff));
+  LocationMemory whole(ToBytes("\0\0\0\0\x02\x01\x03\x00\x01x"s + diff));
   AutoPtr<Patch> patch;
   EXPECT_TRUE(LoadObject(patch, whole, 0));
 }

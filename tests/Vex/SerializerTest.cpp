@@ -1,6 +1,7 @@
 #include <Vex/Location.h>
 #include <Vex/Serializer.h>
 
+#include "support/Bytes.h"
 #include "support/ChildProcess.h"
 #include "support/UserData.h"
 
@@ -8,20 +9,13 @@
 
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 using namespace Vex;
+using VexTest::Bytes;
 
 namespace {
-
-Array<uchar> Bytes(std::initializer_list<int> values) {
-  Array<uchar> bytes(static_cast<uint>(values.size()));
-  uint i = 0;
-  for (int value : values) bytes[i++] = static_cast<uchar>(value);
-  return bytes;
-}
 
 Array<uchar> Concat(const Array<uchar>& a, const std::string& text) {
   Array<uchar> out(a.size + static_cast<uint>(text.size()));

@@ -14,6 +14,8 @@
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
+#include "support/Bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,8 @@
 
 namespace fs = std::filesystem;
 using namespace Vex;
+using VexTest::Bytes;
+using VexTest::ToBytes;
 
 namespace {
 
@@ -48,17 +52,6 @@ Array<uchar> Stream(int version, const std::function<void(Serializer&)>& body) {
     body(*saver);
   }
   return out.data;
-}
-
-Array<uchar> Bytes(std::initializer_list<int> values) {
-  Array<uchar> bytes(static_cast<uint>(values.size()));
-  uint i = 0;
-  for (int value : values) bytes[i++] = static_cast<uchar>(value);
-  return bytes;
-}
-
-Array<uchar> Text(const std::string& text) {
-  return Array<uchar>(reinterpret_cast<const uchar*>(text.data()), static_cast<uint>(text.size()));
 }
 
 // Items of the primitives harness: an opcode, then a value of its kind.
@@ -106,7 +99,7 @@ void PrimitiveSeeds() {
         SerializeCount(count, s);
         for (bool value : flags) Serialize(value, s);
         op = 11;
-        Array<uchar> bytes = Text("bytes");
+        Array<uchar> bytes = ToBytes("bytes");
         Serialize(op, s), Serialize(bytes, s);
         op = 12;
         std::vector<std::vector<uint>> nested = {{1, 2}, {}, {65536}};
@@ -138,7 +131,7 @@ void LocationSeeds() {
   const std::string target = "location_stream";
   Put(target, "empty", Locations({}));
   Put(target, "file", Locations({new LocationFile("veldra.exe")}));
-  Put(target, "memory", Locations({new LocationMemory(Text("in memory"))}));
+  Put(target, "memory", Locations({new LocationMemory(ToBytes("in memory"))}));
   Put(target, "resource", Locations({new LocationResource("shaders/icon.jsl")}));
   Put(target, "mixed", Locations({nullptr, new LocationFile("data/Veldra.dll"), new LocationMemory(Array<uchar>()),
                                   new LocationResource("fonts/menus.ttf"), new LocationFile("resources.bin")}));
@@ -155,7 +148,7 @@ Array<uchar> ArchiveFile(const std::vector<std::pair<std::string, std::string>>&
   const std::string path = (folder / "resources.bin").string();
   {
     AutoPtr<Archive> archive(Archive::Open(path));
-    for (const auto& entry : entries) archive->Write(entry.first, Text(entry.second));
+    for (const auto& entry : entries) archive->Write(entry.first, ToBytes(entry.second));
     if (entries.empty()) {
       const uchar empty[8] = {0x27, 0x7E, 0xBA, 0x00, 0, 0, 0, 0};
       LocationFile(path).Write(Array<uchar>(empty, 8));
@@ -182,7 +175,7 @@ void ArchiveSeeds() {
     Put(target, "cut-in-the-data", cut);
     Put(target, "cut-in-the-directory", Array<uchar>(three.data, 20));
   }
-  Put("archive_list", "not-an-archive", Text("just text"));
+  Put("archive_list", "not-an-archive", ToBytes("just text"));
 }
 
 void DigestSeeds() {
@@ -191,8 +184,8 @@ void DigestSeeds() {
     PatchDigests digests;
     for (uint i = 0; i < count; ++i) {
       EntryDigests entry;
-      entry.oldBytes = FileDigest::Of(Text(std::string(i * 3, 'o')));
-      entry.newBytes = FileDigest::Of(Text(std::string(i * 5 + 1, 'n')));
+      entry.oldBytes = FileDigest::Of(ToBytes(std::string(i * 3, 'o')));
+      entry.newBytes = FileDigest::Of(ToBytes(std::string(i * 5 + 1, 'n')));
       digests.entries.push_back(entry);
     }
     Put(target, "entries-" + std::to_string(count), Stream(0, [&](Serializer& s) { Serialize(digests, s); }));
@@ -215,7 +208,7 @@ void DiffSeeds() {
       {"to-nothing", {old, ""}},
   };
   for (const auto& pair : pairs) {
-    AutoPtr<Diff> diff = CreateDiff(Text(pair.second.first), Text(pair.second.second), 16);
+    AutoPtr<Diff> diff = CreateDiff(ToBytes(pair.second.first), ToBytes(pair.second.second), 16);
     Put(target, pair.first, Stream(0, [&](Serializer& s) { Serialize(diff, s); }));
   }
 }
@@ -229,13 +222,13 @@ void PatchSeeds() {
   std::string edited = old;
   edited.replace(40, 10, "0123456789");
   AutoPtr<Patch> memory(CreatePatch());
-  memory->Add(LocationMemory(Text(old)), LocationMemory(Text(edited)));
-  memory->Add(LocationMemory(Array<uchar>()), LocationMemory(Text("created")));
+  memory->Add(LocationMemory(ToBytes(old)), LocationMemory(ToBytes(edited)));
+  memory->Add(LocationMemory(Array<uchar>()), LocationMemory(ToBytes("created")));
   const fs::path folder = fs::temp_directory_path() / ("vex-seeds-" + std::to_string(std::rand()));
   fs::create_directories(folder);
   const std::string oldFile = (folder / "old.bin").string(), newFile = (folder / "new.bin").string();
-  LocationFile(oldFile).Write(Text(old));
-  LocationFile(newFile).Write(Text(edited + "more"));
+  LocationFile(oldFile).Write(ToBytes(old));
+  LocationFile(newFile).Write(ToBytes(edited + "more"));
   AutoPtr<Patch> files(CreatePatch());
   files->Add(LocationFile(oldFile), LocationFile(newFile));
   static_cast<PatchImpl&>(*files).entries[0].location = new LocationFile("Veldra.exe");

@@ -1,5 +1,7 @@
 #include "support/DiffReference.h"
 
+#include "support/Bytes.h"
+
 #include <Vex/Hash.h>
 
 #include <sstream>
@@ -106,14 +108,6 @@ std::string Describe(const PlainDiff& diff) {
   Vex::AutoPtr<Vex::Array<uchar>> rebuilt = diff->Apply(source);
   if (!rebuilt.Get() || *rebuilt != target) return ::testing::AssertionFailure() << "Apply does not rebuild the target";
   return ::testing::AssertionSuccess();
-}
-
-Vex::Array<uchar> Bytes(const std::vector<uchar>& bytes) {
-  return Vex::Array<uchar>(bytes.data(), static_cast<uint>(bytes.size()));
-}
-
-Vex::Array<uchar> Bytes(const std::string& bytes) {
-  return Vex::Array<uchar>(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
 }
 
 } // namespace VexTest

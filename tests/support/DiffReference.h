@@ -46,7 +46,4 @@ std::string Describe(const PlainDiff& diff);
 ::testing::AssertionResult MatchesReference(const std::vector<Vex::uchar>& source, const std::vector<Vex::uchar>& target,
                                             Vex::uint blockSize);
 
-Vex::Array<Vex::uchar> Bytes(const std::vector<Vex::uchar>& bytes);
-Vex::Array<Vex::uchar> Bytes(const std::string& bytes);
-
 } // namespace VexTest

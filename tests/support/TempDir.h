@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace VexTest {
 
@@ -25,5 +26,8 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in a folder, sorted: for checking that no temporary file stays
+// behind.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 } // namespace VexTest
