@@ -15,6 +15,12 @@
 
 namespace Updater {
 
+void ShowFailure() {
+  Vex::OS::MessageBox("Error",
+                      "Failed to apply patch. Please try running the updeter with admin privileges. If this does not "
+                      "solve the problem, please report this issue on the Veldra forums!");
+}
+
 int RunPatch() {
   using namespace Vex;
   AutoPtr<Patch> patch(CreatePatch());
@@ -37,9 +43,7 @@ int RunPatch() {
 
   if (!patch->Apply()) {
     // The patch has already written back every file it changed.
-    OS::MessageBox("Error",
-                   "Failed to apply patch. Please try running the updeter with admin privileges. If this does not "
-                   "solve the problem, please report this issue on the Veldra forums!");
+    ShowFailure();
     return 1;
   }
   // The box comes first; the version is then recorded, and the exit status

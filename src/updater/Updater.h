@@ -22,6 +22,9 @@ const unsigned char* PatchImage();
 // makes it the working directory and runs the patch. Returns the exit status.
 int Run();
 
+// The box of a patch that could not be applied.
+void ShowFailure();
+
 // The patch run, in the installation directory: loads the embedded patch,
 // applies it, reports the outcome and records the new version on success.
 // Returns 0 after a successful patch, 1 otherwise.

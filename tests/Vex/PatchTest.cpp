@@ -68,11 +68,13 @@ private:
   std::shared_ptr<int> writesLeft;
 };
 
-// A folder of files and a patch that turns each from its old into its new bytes.
+// A folder of files and a patch that turns each from its old into its new
+// bytes. The patch names them relative to the folder, which is the working
+// directory (a patch's files stay inside it).
 class PatchFixture : public ::testing::Test {
 protected:
-  std::string Path(const std::string& name) const { return dir / name; }
-  std::string Contents(const std::string& name) const { return ReadFile(Path(name)); }
+  std::string Path(const std::string& name) const { return name; }
+  std::string Contents(const std::string& name) const { return ReadFile(dir / name); }
 
   // Writes the old bytes (unless empty: the file is missing) and adds the entry.
   void AddFile(Patch& patch, const std::string& name, const std::string& oldBytes, const std::string& newBytes) {
@@ -81,6 +83,7 @@ protected:
   }
 
   TempDir dir;
+  WorkingDirectory inside{dir.Path()};
 };
 
 // A patch as a stream written without digests holds it: applied without

@@ -166,29 +166,39 @@ TEST(Updater, AFailedFileRestoresTheFilesAlreadyPatched) {
   }
 }
 
-TEST(Updater, APathToAMissingFolderFailsInTheUnchangedWorkingDirectory) {
+TEST(Updater, APathThatIsNoFolderPatchesNothingWhereverItStarts) {
   VEX_E2E_REQUIRE();
-  Sandbox sandbox;
-  const std::string missing = sandbox.Root() + "/not-installed";
-  sandbox.SetValue("Version", std::string("1.0.0"));
-  sandbox.SetValue("Path", missing);
-  // The working directory holds nothing of the game.
-  const std::string elsewhere = sandbox.Root() + "/elsewhere";
-  fs::create_directories(elsewhere);
+  struct Case {
+    const char* what;
+    bool file;  // Path names a file instead of a missing folder
+    const char* reason;
+  };
+  const Case cases[] = {{"missing folder", false, "no such folder"}, {"a file", true, "not a folder"}};
+  for (const Case& c : cases) {
+    Sandbox sandbox;
+    const std::string target = sandbox.Root() + "/not-installed";
+    if (c.file) WriteFile(target, "not a folder");
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    sandbox.SetValue("Path", target);
+    // The folder it starts in holds release 1.0: none of it may be patched.
+    const std::string elsewhere = sandbox.Root() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    for (const std::string& name : SampleFiles()) fs::copy_file(SampleRelease("1.0") + "/" + name, elsewhere + "/" + name);
 
-  const ChildResult run = sandbox.Run(UpdaterPath(), elsewhere);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kApplyFailed);
-  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
-                                    "Updater found correct version",
-                                    FoundDirectory(missing),
-                                    "[Warning] Failed to open file <Veldra.exe> for reading",
-                                    "[Error] Source [File: Veldra.exe] not found",
-                                    "[Warning] Patch application failed, attempting to restore",
-                                }));
-  EXPECT_TRUE(fs::is_empty(elsewhere));
-  EXPECT_FALSE(fs::exists(missing));
-  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+    const ChildResult run = sandbox.Run(UpdaterPath(), elsewhere);
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, kApplyFailed) << c.what;
+    EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                      "Updater found correct version",
+                                      FoundDirectory(target),
+                                      "[Error] Cannot enter the installation folder <" + target + ">: " + c.reason,
+                                  }))
+        << c.what;
+    for (const std::string& name : SampleFiles())
+      EXPECT_TRUE(ReadFile(elsewhere + "/" + name) == sandbox.ReleaseFile("1.0", name)) << c.what << ": " << name;
+    EXPECT_EQ(fs::exists(target), c.file) << c.what;
+    EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0")) << c.what;
+  }
 }
 
 TEST(Updater, AnImageThatDoesNotLoadIsRefusedBeforePatching) {

@@ -31,6 +31,18 @@ TempDir::~TempDir() {
   if (!path.empty()) std::filesystem::remove_all(path, error);
 }
 
+WorkingDirectory::WorkingDirectory(const std::string& folder) {
+  std::error_code error;
+  previous = std::filesystem::current_path(error).string();
+  std::filesystem::current_path(folder, error);
+  if (error) ADD_FAILURE() << "cannot enter " << folder << ": " << error.message();
+}
+
+WorkingDirectory::~WorkingDirectory() {
+  std::error_code error;
+  if (!previous.empty()) std::filesystem::current_path(previous, error);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream bytes;

@@ -22,6 +22,18 @@ private:
   std::string path;
 };
 
+// Makes the folder the working directory while the object lives.
+class WorkingDirectory {
+public:
+  explicit WorkingDirectory(const std::string& folder);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+  std::string previous;
+};
+
 // Whole-file helpers for fixtures.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

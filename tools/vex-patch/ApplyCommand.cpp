@@ -2,13 +2,12 @@
 
 #include "Command.h"
 
+#include <Vex/ConfinedFolder.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace VexPatch {
 
-namespace fs = std::filesystem;
 using namespace Vex;
 
 namespace {
@@ -21,8 +20,9 @@ const char* const kHelp =
     "the exit status is 1. With digests in the patch, a file that already holds its new bytes is\n"
     "left as it is, a file that is neither old nor new fails its entry, and every rebuilt file is\n"
     "checked before it replaces the old one, so that a run interrupted at any moment can simply\n"
-    "be run again. Entries whose path is absolute or leaves DIR are refused before anything is\n"
-    "written.\n";
+    "be run again. Entries whose path is absolute or leaves DIR (through \"..\" or a link) are\n"
+    "refused before anything is written. Two runs on one folder never interleave: the second\n"
+    "waits for the first.\n";
 
 } // namespace
 
@@ -37,14 +37,35 @@ int Apply(const Arguments& args) {
   std::vector<std::string> paths;
   if (!EntryPaths(patchPath, *patch, paths, error)) return Fail(error);
   if (!IsFolder(dir)) return Fail(dir + ": no such folder");
-  std::error_code code;
-  fs::current_path(dir, code);
-  if (code) return Fail(dir + ": cannot enter the folder (" + code.message() + ")");
+  AutoPtr<ConfinedFolder> folder(ConfinedFolder::Open(dir, error));
+  if (!folder) return Fail(dir + ": cannot open the folder (" + error + ")");
+  // One run at a time in a folder: a second one waits for the first.
+  ConfinedFolder::LockResult lock = folder->TryLock(error);
+  if (lock == ConfinedFolder::kHeld) {
+    std::fprintf(stderr, "vex-patch: waiting for another process that is patching %s\n", dir.c_str());
+    lock = folder->Lock(error);
+  }
+  if (lock != ConfinedFolder::kLocked) return Fail(dir + ": cannot lock the folder (" + error + ")");
+  // A link on the way out of DIR is refused as ".." is, before anything is
+  // written; the patch stays confined while it runs, too.
+  for (const std::string& path : paths) {
+    uint64 size = 0;
+    if (folder->Inspect(path, size) == ConfinedFolder::kOutside)
+      return Fail(patchPath + ": the entry " + path + " leads outside " + dir + " through a link");
+  }
+  if (!folder->MakeWorkingDirectory()) return Fail(dir + ": cannot enter the folder");
 
   Progress("Applying " + std::to_string(paths.size()) + " entries to " + dir);
-  if (!patch->Apply())
+  std::vector<EntryOutcome> outcomes;
+  if (!ApplyPatch(*patch, outcomes))
     return Fail("the patch could not be applied to " + dir + "; the files it had changed were written back");
-  std::printf("Applied %s to %s: %zu files rebuilt\n", patchPath.c_str(), dir.c_str(), paths.size());
+  std::size_t rebuilt = 0, current = 0;
+  for (EntryOutcome outcome : outcomes) {
+    if (outcome == EntryOutcome::kRebuilt) ++rebuilt;
+    if (outcome == EntryOutcome::kAlreadyNew) ++current;
+  }
+  std::printf("Applied %s to %s: %zu file%s rebuilt, %zu already up to date\n", patchPath.c_str(), dir.c_str(),
+              rebuilt, rebuilt == 1 ? "" : "s", current);
   return 0;
 }
 

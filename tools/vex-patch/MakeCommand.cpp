@@ -58,8 +58,10 @@ int Make(const Arguments& args) {
   std::set<std::string> seen;
   for (const std::string& name : files) {
     if (!IsInsideFolder(name)) return Fail(name + ": a file must be named relative to the release folders");
-    if (!seen.insert(fs::path(name).lexically_normal().generic_string()).second)
-      return Fail(name + ": listed twice");
+    if (name.back() == '/' || name.back() == '\\') return Fail(name + ": names a folder, not a file");
+    // Two entries of one file (also "./a" and "A" beside "a") would write
+    // back the bytes in between when a later entry fails.
+    if (!seen.insert(EntryPathKey(name)).second) return Fail(name + ": listed twice (names compare without case)");
     const std::string newFile = (fs::path(newDir) / name).string();
     std::error_code error;
     if (!fs::is_regular_file(newFile, error)) return Fail(newFile + ": no such file in the new release");

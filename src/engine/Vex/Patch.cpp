@@ -2,12 +2,16 @@
 #include <Vex/PatchImpl.h>
 
 #include <Vex/Array.h>
+#include <Vex/ConfinedFolder.h>
 #include <Vex/DiffImpl.h>
 #include <Vex/ObjectStream.h>
 #include <Vex/Platform/Platform.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
+#include <algorithm>
+#include <map>
+#include <new>
 #include <utility>
 
 namespace Vex {
@@ -19,7 +23,7 @@ Patch* CreatePatch() { return new PatchImpl(); }
 namespace {
 
 // The location's current bytes; an empty array when it does not exist (a
-// file the patch creates), null when it exists but cannot be read.
+// file the patch is made to create), null when it exists but cannot be read.
 Array<uchar>* ReadCurrent(const Location& location) {
   return location.Exists() ? location.Read() : new Array<uchar>();
 }
@@ -44,19 +48,131 @@ EntryFileState StateOf(const PatchEntry& entry, const EntryDigests* checks, cons
   return EntryFileState::kNeither;
 }
 
+// The file of one entry, as applying sees it: a file entry is read, written
+// and written back below the working directory through a confined folder,
+// never through a link or ".." that leads out of it; any other location
+// through its own operations. Failures are logged as a file location logs
+// them.
+class EntryFile {
+public:
+  EntryFile(const Location& location, const ConfinedFolder* folder)
+      : location(location), file(dynamic_cast<const LocationFile*>(&location)), folder(folder) {}
+
+  enum State { kMissing, kPresent, kUnreadable, kOutside };
+  // Whether there is a file, and its length, without reading it.
+  State Look(uint64& size) const {
+    if (!file) {
+      if (!location.Exists()) return kMissing;
+      AutoPtr<Array<uchar>> bytes(location.Read());
+      if (!bytes) return kUnreadable;
+      size = bytes->size;
+      return kPresent;
+    }
+    if (!folder) return Outside();
+    switch (folder->Inspect(file->path, size)) {
+    case ConfinedFolder::kOk:
+      return kPresent;
+    case ConfinedFolder::kMissing:
+      return kMissing;
+    case ConfinedFolder::kOutside:
+      return Outside();
+    default:
+      ProgramLog::Warning("Failed to open file <" + file->path + "> for reading");
+      return kUnreadable;
+    }
+  }
+
+  // The whole file, at most limit bytes; null (logged) when it cannot be read.
+  Array<uchar>* Read(uint64 limit) const {
+    if (!file) return location.Read();
+    AutoPtr<Array<uchar>> bytes(new Array<uchar>());
+    switch (folder->Read(file->path, *bytes, limit)) {
+    case ConfinedFolder::kOk:
+      return bytes.Release();
+    case ConfinedFolder::kOutside:
+      Outside();
+      return nullptr;
+    case ConfinedFolder::kMissing:
+    case ConfinedFolder::kNotAFile:
+    case ConfinedFolder::kCannotOpen:
+      ProgramLog::Warning("Failed to open file <" + file->path + "> for reading");
+      return nullptr;
+    default:
+      ProgramLog::Warning("Failed to read file <" + file->path + ">");
+      return nullptr;
+    }
+  }
+
+  bool Write(const Array<uchar>& bytes) const {
+    if (!file) return location.Write(bytes);
+    if (!folder) return Outside() == kPresent;
+    switch (folder->Replace(file->path, bytes.data, bytes.size)) {
+    case ConfinedFolder::kOk:
+      return true;
+    case ConfinedFolder::kOutside:
+      Outside();
+      return false;
+    case ConfinedFolder::kFailed:
+      ProgramLog::Warning("Failed to write file <" + file->path + ">");
+      return false;
+    default:
+      ProgramLog::Warning("Failed to open file <" + file->path + "> for writing");
+      return false;
+    }
+  }
+
+  // Removes what replacements of this file killed in the middle left beside it.
+  void RemoveLeftovers() const {
+    if (!file || !folder) return;
+    const uint removed = folder->RemoveLeftovers(file->path);
+    if (removed)
+      ProgramLog::Message("Removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+                          " that an interrupted update left beside <" + file->path + ">");
+  }
+
+private:
+  State Outside() const {
+    ProgramLog::Error("File <" + file->path + "> lies outside the folder being patched");
+    return kOutside;
+  }
+
+  const Location& location;
+  const LocationFile* file;
+  const ConfinedFolder* folder;
+};
+
 enum class EntryResult { kFailed, kWritten, kAlreadyNew };
 
-EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks) {
+// Applies one entry: reads its file once (the bytes kept for writing back
+// are the bytes the diff is applied to), checks it, writes the new bytes.
+EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks, const EntryFile& file,
+                       AutoPtr<Array<uchar>>& backup) {
   const Location& location = *entry.location;
-  AutoPtr<Array<uchar>> source(ReadCurrent(location));
-  if (!source) return EntryResult::kFailed;
+  uint64 size = 0;
+  const EntryFile::State state = file.Look(size);
+  if (state == EntryFile::kUnreadable || state == EntryFile::kOutside) return EntryResult::kFailed;
+  const Array<uchar> none;
+  if (state == EntryFile::kMissing) {
+    // A file the patch creates: nothing to write back. Reading it logs, as
+    // it always did, that it could not be opened.
+    const AutoPtr<Array<uchar>> nothing(file.Read(0));
+  } else {
+    // A file of a length the entry cannot accept is not read at all.
+    if (!AcceptsLength(entry, checks, size)) {
+      ProgramLog::Error("Source " + location.ToString() + " not found");
+      return EntryResult::kFailed;
+    }
+    backup = file.Read(std::max<uint64>(SourceSize(entry), checks ? checks->newBytes.size : 0));
+    if (!backup) return EntryResult::kFailed;
+  }
+  const Array<uchar>& source = backup ? *backup : none;
   if (checks) {
-    switch (StateOf(entry, checks, *source)) {
+    switch (StateOf(entry, checks, source)) {
     case EntryFileState::kNew:
       ProgramLog::Message(location.ToString() + " is already up to date");
       return EntryResult::kAlreadyNew;
     case EntryFileState::kNeither:
-      if (source->size != checks->oldBytes.size)
+      if (source.size != checks->oldBytes.size)
         ProgramLog::Error("Source " + location.ToString() + " not found");
       else
         ProgramLog::Error("Source " + location.ToString() + " has unexpected content");
@@ -65,7 +181,7 @@ EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks) {
       break;
     }
   }
-  AutoPtr<Array<uchar>> output(entry.diff->Apply(*source));
+  AutoPtr<Array<uchar>> output(entry.diff->Apply(source));
   if (!output) {
     ProgramLog::Error("Source " + location.ToString() + " not found");
     return EntryResult::kFailed;
@@ -74,7 +190,7 @@ EntryResult ApplyEntry(const PatchEntry& entry, const EntryDigests* checks) {
     ProgramLog::Error("Patched " + location.ToString() + " does not match the new version");
     return EntryResult::kFailed;
   }
-  return location.Write(*output) ? EntryResult::kWritten : EntryResult::kFailed;
+  return file.Write(*output) ? EntryResult::kWritten : EntryResult::kFailed;
 }
 
 } // namespace
@@ -129,12 +245,26 @@ bool PatchImpl::ApplyEntries(std::vector<EntryOutcome>* outcomes) const {
   if (!checked && digests.status != PatchDigests::kAbsent)
     ProgramLog::Warning("Patch digests are " + std::string(digests.IsPresent() ? "inconsistent" : "damaged") +
                         "; applying without checks");
+  // File entries stay inside the working directory.
+  std::string error;
+  const AutoPtr<ConfinedFolder> folder(ConfinedFolder::Open(".", error));
+  std::vector<EntryFile> files;
+  files.reserve(entries.size());
+  for (const PatchEntry& entry : entries) files.emplace_back(*entry.location, folder.Get());
+  for (const EntryFile& file : files) file.RemoveLeftovers();
+
   // The bytes of every file before this run changed it, kept until the end
   // so that a later failure can write them back.
   std::vector<AutoPtr<Array<uchar>>> backups(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    backups[i] = entries[i].location->Read();
-    const EntryResult result = ApplyEntry(entries[i], checked ? &digests.entries[i] : nullptr);
+    EntryResult result = EntryResult::kFailed;
+    try {
+      result = ApplyEntry(entries[i], checked ? &digests.entries[i] : nullptr, files[i], backups[i]);
+    } catch (const std::bad_alloc&) {
+      // Reading or rebuilding the file took more memory than there is: the
+      // entry fails like a failed read, and the earlier files are written back.
+      ProgramLog::Error("Not enough memory to patch " + entries[i].location->ToString());
+    }
     // A file that already held its new bytes was not changed: nothing to restore.
     if (result == EntryResult::kAlreadyNew) {
       backups[i] = nullptr;
@@ -151,13 +281,9 @@ bool PatchImpl::ApplyEntries(std::vector<EntryOutcome>* outcomes) const {
     for (std::size_t j = 0; j < i; ++j) {
       if (!backups[j]) continue;
       const Location& location = *entries[j].location;
-      if (location.Write(*backups[j])) {
-        ProgramLog::Warning("Successfully restored " + location.ToString());
-        if (outcomes && (*outcomes)[j] == EntryOutcome::kRebuilt) record(j, EntryOutcome::kRestored);
-      } else {
-        ProgramLog::Warning("Failed to restore file " + location.ToString());
-        if (outcomes && (*outcomes)[j] == EntryOutcome::kRebuilt) record(j, EntryOutcome::kRestoreFailed);
-      }
+      const bool restored = files[j].Write(*backups[j]);
+      ProgramLog::Warning((restored ? "Successfully restored " : "Failed to restore file ") + location.ToString());
+      record(j, restored ? EntryOutcome::kRestored : EntryOutcome::kRestoreFailed);
     }
     return false;
   }
@@ -176,6 +302,46 @@ bool GetEntryPath(const Patch& patch, uint index, std::string& path) {
   const LocationFile* file = dynamic_cast<const LocationFile*>(&GetEntryLocation(patch, index));
   if (!file) return false;
   path = file->path;
+  return true;
+}
+
+std::string EntryPathKey(const std::string& path) {
+  std::string key;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!key.empty()) key += '/';
+      for (char c : part) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    start = end + 1;
+  }
+  return key;
+}
+
+bool CheckEntryPaths(const Patch& patch, std::string& problem) {
+  std::map<std::string, uint> seen;
+  for (uint i = 0; i < GetEntryCount(patch); ++i) {
+    std::string path;
+    if (!GetEntryPath(patch, i, path)) continue;
+    const std::string entry = "entry " + std::to_string(i + 1);
+    if (path.empty() || path.find('\0') != std::string::npos) {
+      problem = entry + " has an empty path or one with a NUL byte";
+      return false;
+    }
+    if (path.back() == '/' || path.back() == '\\') {
+      problem = entry + " names a folder (" + path + ")";
+      return false;
+    }
+    const auto known = seen.emplace(EntryPathKey(path), i);
+    if (!known.second) {
+      problem = "entries " + std::to_string(known.first->second + 1) + " and " + std::to_string(i + 1) +
+                " name the same file (" + path + ")";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -247,8 +413,11 @@ bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, int minimu
   if (!loader->IsValid() || loader->GetVersion() < minimumVersion) return false;
   Serialize(patch, *loader);
   if (!loader->IsValid()) return false;
-  if (patch) Serialize(static_cast<PatchImpl&>(*patch).digests, *loader);
-  return true;
+  if (!patch) return true;
+  Serialize(static_cast<PatchImpl&>(*patch).digests, *loader);
+  // Two entries of one file would write back the bytes in between.
+  std::string problem;
+  return CheckEntryPaths(*patch, problem);
 }
 
 bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, std::string& error) {
@@ -262,6 +431,11 @@ bool LoadPatchStream(AutoPtr<Patch>& patch, const Location& location, std::strin
       error = "corrupt patch file (the blocks of entry " + std::to_string(i + 1) + " do not fit its sizes)";
       return false;
     }
+  std::string problem;
+  if (!CheckEntryPaths(*patch, problem)) {
+    error = "unusable patch file (" + problem + ")";
+    return false;
+  }
   return true;
 }
 

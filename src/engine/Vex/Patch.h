@@ -71,6 +71,16 @@ const Diff& GetEntryDiff(const Patch& patch, uint index);
 // applied in); false for an entry of another kind of location.
 bool GetEntryPath(const Patch& patch, uint index, std::string& path);
 
+// The form under which two entry paths name the same file: "." and empty
+// components dropped, '/' and '\\' both taken as separators, ASCII letters in
+// lower case (the same on every platform).
+std::string EntryPathKey(const std::string& path);
+// Whether every file entry's path can be applied: not empty, no NUL byte, no
+// separator at its end, and no two naming the same file (by EntryPathKey).
+// Loading a patch stream refuses a patch that fails this; false with the
+// problem otherwise.
+bool CheckEntryPaths(const Patch& patch, std::string& problem);
+
 // The lengths and digests stored after the patch (PatchDigests.h).
 const PatchDigests& GetDigests(const Patch& patch);
 // Whether the digests are present, one per entry, and of the lengths each

@@ -21,6 +21,14 @@ enum class ReplaceResult { Ok, CannotOpen, WriteFailed };
 // no rights) -- the old file is untouched. WriteFailed: writing or renaming failed;
 // the old file is untouched and the temporary removed.
 ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+// The name of the temporary file that replacing the file `name` writes
+// beside it: ".<name>.vex-<process>-<n>", the name cut to 64 characters;
+// and whether candidate is such a name (of any process and n).
+std::string TemporaryNameFor(const std::string& name, unsigned long process, unsigned n);
+bool IsTemporaryNameFor(const std::string& candidate, const std::string& name);
+// The characters that separate the components of a path here.
+extern const char* const kPathSeparators;
+
 // True when path names a regular file that can be opened for reading (a folder is not).
 bool IsReadableFile(const std::string& path);
 // What is at path (links followed): nothing, a regular file (size receives

@@ -48,9 +48,9 @@ bool ResolveLinks(const std::string& path, std::string& target) {
 // A new file beside target that nobody else uses; -1 when none can be made.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary) {
   static unsigned counter = 0;
-  const std::string base = DirectoryOf(target) + "/." + NameOf(target).substr(0, 64) + ".vex-";
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    temporary = base + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temporary = DirectoryOf(target) + "/" +
+                TemporaryNameFor(NameOf(target), static_cast<unsigned long>(::getpid()), counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
@@ -59,6 +59,8 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& tempora
 }
 
 } // namespace
+
+const char* const kPathSeparators = "/";
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);

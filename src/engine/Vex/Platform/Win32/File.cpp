@@ -40,6 +40,21 @@ std::string FinalPath(const std::string& path) {
   return resolved;
 }
 
+// A new file beside target that nobody else uses, opened for writing.
+HANDLE CreateTemporary(const std::string& target, std::string& temporary) {
+  static unsigned counter = 0;
+  const std::size_t slash = target.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string folder = FolderOf(target);
+    temporary = folder + (folder.back() == '\\' ? "" : "\\") + TemporaryNameFor(name, ::GetCurrentProcessId(), counter++);
+    const HANDLE file =
+        ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 bool WriteAll(HANDLE file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size) {
@@ -53,6 +68,8 @@ bool WriteAll(HANDLE file, const void* data, std::size_t size) {
 }
 
 } // namespace
+
+const char* const kPathSeparators = "\\/";
 
 ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
   const std::string target = FinalPath(path);
@@ -68,23 +85,19 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
     ::CloseHandle(old);
   }
 
-  // A unique, empty temporary in the target's folder; failing here means the
-  // folder is missing or may not be written.
-  char temporary[MAX_PATH];
-  if (!::GetTempFileNameA(FolderOf(target).c_str(), "vex", 0, temporary)) return ReplaceResult::CannotOpen;
-  const HANDLE file = ::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    ::DeleteFileA(temporary);
-    return ReplaceResult::CannotOpen;
-  }
+  // A new temporary in the target's folder; failing here means the folder
+  // is missing or may not be written.
+  std::string temporary;
+  const HANDLE file = CreateTemporary(target, temporary);
+  if (file == INVALID_HANDLE_VALUE) return ReplaceResult::CannotOpen;
   bool ok = WriteAll(file, data, size) && ::FlushFileBuffers(file);
   ok = ::CloseHandle(file) && ok;
   // The new file keeps the old one's attributes (hidden, archive...).
-  if (ok && exists) ::SetFileAttributesA(temporary, attributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
-  if (ok && ::MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (ok && exists) ::SetFileAttributesA(temporary.c_str(), attributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
+  if (ok && ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return ReplaceResult::Ok;
-  ::SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL);
-  ::DeleteFileA(temporary);
+  ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileA(temporary.c_str());
   return ReplaceResult::WriteFailed;
 }
 
