@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +68,40 @@ public:
 private:
   LocationFile file;
   std::shared_ptr<int> writesLeft;
+};
+
+// A file location whose reads fail while its shared count of failures lasts
+// (an I/O error, a file held open elsewhere for a moment), or run out of
+// memory, and which counts its writes.
+class FlakyLocation : public Location {
+public:
+  enum Failure { kNoBytes, kOutOfMemory };
+  FlakyLocation(const std::string& path, std::shared_ptr<int> failuresLeft, Failure failure,
+                std::shared_ptr<int> writes)
+      : file(path), failuresLeft(std::move(failuresLeft)), failure(failure), writes(std::move(writes)) {}
+  uint GetSerializationID() const override { return file.GetSerializationID(); }
+  void OnSerialize(Serializer& serializer) override { file.OnSerialize(serializer); }
+  Location* Clone() const override { return new FlakyLocation(*this); }
+  bool Exists() const override { return file.Exists(); }
+  Array<uchar>* Read() const override {
+    if (*failuresLeft > 0) {
+      --*failuresLeft;
+      if (failure == kOutOfMemory) throw std::bad_alloc();
+      return nullptr;
+    }
+    return file.Read();
+  }
+  std::string ToString() const override { return file.ToString(); }
+  bool Write(const Array<uchar>& bytes) const override {
+    ++*writes;
+    return file.Write(bytes);
+  }
+
+private:
+  LocationFile file;
+  std::shared_ptr<int> failuresLeft;
+  Failure failure;
+  std::shared_ptr<int> writes;
 };
 
 // A folder of files and a patch that turns each from its old into its new
@@ -534,6 +570,166 @@ TEST(PatchStream, AnEntryWithoutALocationOrADiffEndsTheLoadInvalid) {
   LocationMemory whole(ToBytes("\0\0\0\0\x02\x01\x03\x00\x01x"s + diff));
   AutoPtr<Patch> patch;
   EXPECT_TRUE(LoadObject(patch, whole, 0));
+}
+
+// What a run does with each entry's file: read once, before anything of it
+// is written, and never more than its length allows.
+
+TEST_F(PatchFixture, AFileThatCannotBeReadFailsItsEntryBeforeAnythingOfItIsWritten) {
+  // The file's first read fails and a second would succeed: the entry fails
+  // and its file is never written, since the bytes kept for writing it back
+  // are the bytes the diff is applied to.
+  for (const FlakyLocation::Failure failure : {FlakyLocation::kNoBytes, FlakyLocation::kOutOfMemory}) {
+    Release release;
+    AutoPtr<Patch> patch(CreatePatch());
+    AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+    WriteFile(Path("b.exe"), release.oldBytes[1]);
+    const auto failures = std::make_shared<int>(0), writes = std::make_shared<int>(0);
+    patch->Add(FlakyLocation(Path("b.exe"), failures, failure, writes), LocationMemory(ToBytes(release.newBytes[1])));
+    *failures = 1;
+    LogWatch log;
+    EXPECT_FALSE(patch->Apply());
+    std::vector<std::string> expected = {"[Warning] Patch application failed, attempting to restore",
+                                         "[Warning] Successfully restored [File: " + Path("a.exe") + "]"};
+    if (failure == FlakyLocation::kOutOfMemory)
+      expected.insert(expected.begin(), "[Error] Not enough memory to patch [File: " + Path("b.exe") + "]");
+    EXPECT_EQ(log.Lines(), expected) << failure;
+    EXPECT_EQ(*writes, 0) << failure;
+    EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]) << failure;
+    EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]) << failure;
+  }
+}
+
+TEST_F(PatchFixture, AFolderWhereAFileShouldBeFailsItsEntryUnwritten) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  AddFile(*patch, "b.exe", release.oldBytes[1], release.newBytes[1]);
+  std::filesystem::remove(dir / "b.exe");
+  std::filesystem::create_directory(dir / "b.exe");
+  LogWatch log;
+  EXPECT_FALSE(patch->Apply());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[Warning] Failed to open file <b.exe> for reading",
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Warning] Successfully restored [File: a.exe]",
+                         }));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "b.exe"));
+  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+}
+
+TEST_F(PatchFixture, ApplyingTellsWhatBecameOfEachEntry) {
+  Release release;
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // what each of the three files holds before: "old", "new", "other"
+    bool applied;
+    std::vector<EntryOutcome> outcomes;
+  };
+  const Case cases[] = {
+      {"all old", {"old", "old", "old"}, true, {EntryOutcome::kRebuilt, EntryOutcome::kRebuilt, EntryOutcome::kRebuilt}},
+      {"one new", {"old", "new", "old"}, true, {EntryOutcome::kRebuilt, EntryOutcome::kAlreadyNew, EntryOutcome::kRebuilt}},
+      {"all new", {"new", "new", "new"}, true,
+       {EntryOutcome::kAlreadyNew, EntryOutcome::kAlreadyNew, EntryOutcome::kAlreadyNew}},
+      {"second other", {"old", "other", "old"}, false,
+       {EntryOutcome::kRestored, EntryOutcome::kFailed, EntryOutcome::kNotReached}},
+      {"third other", {"new", "old", "other"}, false,
+       {EntryOutcome::kAlreadyNew, EntryOutcome::kRestored, EntryOutcome::kFailed}},
+  };
+  for (const Case& c : cases) {
+    AutoPtr<Patch> patch(CreatePatch());
+    for (int i = 0; i < 3; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+    for (int i = 0; i < 3; ++i)
+      WriteFile(dir / release.names[i], c.files[i] == "old"   ? release.oldBytes[i]
+                                        : c.files[i] == "new" ? release.newBytes[i]
+                                                              : "edited by hand");
+    std::vector<EntryOutcome> outcomes;
+    EXPECT_EQ(ApplyPatch(*patch, outcomes), c.applied) << c.what;
+    EXPECT_EQ(outcomes, c.outcomes) << c.what;
+  }
+}
+
+TEST_F(PatchFixture, AFileLeftAsATemporaryByAKilledRunIsRemoved) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  WriteFile(dir / ".a.exe.vex-4242-7", "half of a rebuilt file");
+  WriteFile(dir / ".b.exe.vex-4242-8", "not this patch's");
+  LogWatch log;
+  EXPECT_TRUE(patch->Apply());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                             "Removed 1 temporary file that an interrupted update left beside <a.exe>"});
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{".b.exe.vex-4242-8", "a.exe"}));
+}
+
+TEST_F(PatchFixture, FilesAreClassifiedByTheirLengthFirstThenByTheirDigests) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[1]);  // new of another length
+  AddFile(*patch, "new.dat", "", "created by the patch");
+  struct Case {
+    const char* what;
+    uint entry;
+    std::optional<std::string> bytes;  // nullopt: no file
+    bool digests;
+    EntryFileState state;
+  };
+  std::string sameLength = release.oldBytes[0];
+  sameLength[10] ^= 1;
+  const Case cases[] = {
+      {"old", 0, release.oldBytes[0], true, EntryFileState::kOld},
+      {"new", 0, release.newBytes[1], true, EntryFileState::kNew},
+      {"same length, other bytes", 0, sameLength, true, EntryFileState::kNeither},
+      {"other length", 0, std::string("short"), true, EntryFileState::kNeither},
+      {"missing", 0, std::nullopt, true, EntryFileState::kNeither},
+      {"created, missing", 1, std::nullopt, true, EntryFileState::kOld},
+      {"created, there", 1, std::string("created by the patch"), true, EntryFileState::kNew},
+      {"without digests, same length", 0, sameLength, false, EntryFileState::kOld},
+      {"without digests, new", 0, release.newBytes[1], false, EntryFileState::kNeither},
+  };
+  for (const Case& c : cases) {
+    if (!c.digests) RemoveDigests(*patch);
+    std::filesystem::remove(dir / "probe");
+    if (c.bytes) WriteFile(dir / "probe", *c.bytes);
+    EXPECT_EQ(ClassifyEntryFile(*patch, c.entry, LocationFile("probe")), c.state) << c.what;
+  }
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_EQ(ClassifyEntryFile(*patch, 0, LocationFile("folder")), EntryFileState::kUnreadable);
+}
+
+TEST(PatchStream, EntriesThatNameOneFileTwiceAreRefused) {
+  struct Case {
+    std::vector<std::string> paths;
+    std::string problem;  // "" for a patch that loads
+  };
+  const Case cases[] = {
+      {{"a.txt", "b.txt"}, ""},
+      {{"data/a.txt", "a.txt"}, ""},
+      {{"a.txt", "./a.txt"}, "entries 1 and 2 name the same file (./a.txt)"},
+      {{"Data/A.TXT", "b", "data//a.txt"}, "entries 1 and 3 name the same file (data//a.txt)"},
+      {{"a.txt", "data\\..\\x", "data/../x"}, "entries 2 and 3 name the same file (data/../x)"},
+      {{"x", "data/../x"}, "entries 1 and 2 name the same file (data/../x)"},
+      {{"x", "data\\a", "data/a"}, "entries 2 and 3 name the same file (data/a)"},
+      {{"data/"}, "entry 1 names a folder (data/)"},
+      {{std::string("a\0b", 3)}, "entry 1 has an empty path or one with a NUL byte"},
+      {{""}, "entry 1 has an empty path or one with a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    AutoPtr<Patch> patch(CreatePatch());
+    PatchImpl& impl = static_cast<PatchImpl&>(*patch);
+    for (const std::string& path : c.paths) {
+      impl.entries.emplace_back();
+      impl.entries.back().location = new LocationFile(path);
+      impl.entries.back().diff = CreateDiff(Array<uchar>(), ToBytes("x"), 16);
+    }
+    LocationMemory stream;
+    SavePatchStream(patch, stream, 0);
+    AutoPtr<Patch> loaded;
+    EXPECT_EQ(LoadPatchStream(loaded, stream, 0), c.problem.empty()) << c.paths[0];
+    std::string error;
+    EXPECT_EQ(LoadPatchStream(loaded, stream, error), c.problem.empty()) << c.paths[0];
+    EXPECT_EQ(error, c.problem.empty() ? "" : "unusable patch file (" + c.problem + ")");
+  }
 }
 
 } // namespace

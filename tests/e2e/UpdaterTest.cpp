@@ -3,10 +3,14 @@
 
 #include "Sandbox.h"
 
+#include "support/KillableChild.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 using namespace VexTest;
 namespace fs = std::filesystem;
@@ -199,6 +203,52 @@ TEST(Updater, APathThatIsNoFolderPatchesNothingWhereverItStarts) {
     EXPECT_EQ(fs::exists(target), c.file) << c.what;
     EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0")) << c.what;
   }
+}
+
+// Another process holding the installation's lock, as a running update does.
+class LockHolder {
+public:
+  explicit LockHolder(const Sandbox& sandbox)
+      : marker(sandbox.Root() + "/locked"),
+        child({HelperPath("file_probe"), "hold-lock", sandbox.Install(), marker}, ChildOptions()) {
+    for (int i = 0; i < 600 && !FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(FileExists(marker)) << "the lock was not taken";
+  }
+  // Ends the holder as a crash or a kill would.
+  void Kill() {
+    child.Kill();
+    child.Wait();
+  }
+
+private:
+  std::string marker;
+  KillableChild child;
+};
+
+TEST(Updater, ASecondRunWhileAnUpdateHoldsTheLockRefusesAndWritesNothing) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+  LockHolder holder(sandbox);
+
+  const ChildResult refused = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "Error: Another update of Veldra is running. Wait for it to finish, then run the updater again.\n");
+  EXPECT_EQ(refused.out, "");
+  // The running update's log is not cut: the refused run never opened it.
+  EXPECT_FALSE(sandbox.HasLog());
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+  ExpectRelease(sandbox, "1.0");
+
+  // A holder that is killed leaves no lock behind.
+  holder.Kill();
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+  ExpectRelease(sandbox, "1.1");
 }
 
 TEST(Updater, AnImageThatDoesNotLoadIsRefusedBeforePatching) {

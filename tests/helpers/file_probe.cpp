@@ -1,13 +1,19 @@
 // File actions under conditions a test cannot set up in its own process.
 //   write-limited PATH LIMIT SIZE: with files capped at LIMIT bytes, writes
 //   SIZE bytes to PATH through LocationFile and prints "written 0|1".
+//   hold-lock FOLDER MARKER: takes the folder's lock (ConfinedFolder), then
+//   writes the file MARKER and holds the lock until it is killed.
 
+#include <Vex/AutoPtr.h>
+#include <Vex/ConfinedFolder.h>
 #include <Vex/Location.h>
 #include <Vex/ProgramLog.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
 #include <csignal>
@@ -32,6 +38,16 @@ int main(int argc, char** argv) {
     return 0;
 #endif
   }
-  std::fprintf(stderr, "usage: file_probe write-limited PATH LIMIT SIZE\n");
+  if (action == "hold-lock" && argc > 3) {
+    std::string error;
+    Vex::AutoPtr<Vex::ConfinedFolder> folder(Vex::ConfinedFolder::Open(argv[2], error));
+    if (!folder || folder->TryLock(error) != Vex::ConfinedFolder::kLocked) {
+      std::fprintf(stderr, "file_probe: cannot lock %s: %s\n", argv[2], error.c_str());
+      return 1;
+    }
+    if (!Vex::LocationFile(argv[3]).Write(Vex::Array<Vex::uchar>())) return 1;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  std::fprintf(stderr, "usage: file_probe write-limited PATH LIMIT SIZE | hold-lock FOLDER MARKER\n");
   return 2;
 }

@@ -12,6 +12,7 @@ struct ChildResult {
   int signal = 0;         // the signal that ended it, if any
   std::string out;        // everything it wrote to standard output (line ends as "\n")
   std::string err;        // and to standard error
+  long peakMemoryKiB = 0; // its largest resident size (POSIX systems; 0 elsewhere)
 };
 
 struct ChildOptions {

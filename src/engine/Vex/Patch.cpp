@@ -59,13 +59,14 @@ public:
       : location(location), file(dynamic_cast<const LocationFile*>(&location)), folder(folder) {}
 
   enum State { kMissing, kPresent, kUnreadable, kOutside };
-  // Whether there is a file, and its length, without reading it.
+  // Whether there is a file, and its length, without reading it (another
+  // kind of location is read here, once, and Read gives those bytes).
   State Look(uint64& size) const {
     if (!file) {
       if (!location.Exists()) return kMissing;
-      AutoPtr<Array<uchar>> bytes(location.Read());
-      if (!bytes) return kUnreadable;
-      size = bytes->size;
+      read = location.Read();
+      if (!read) return kUnreadable;
+      size = read->size;
       return kPresent;
     }
     if (!folder) return Outside();
@@ -84,7 +85,7 @@ public:
 
   // The whole file, at most limit bytes; null (logged) when it cannot be read.
   Array<uchar>* Read(uint64 limit) const {
-    if (!file) return location.Read();
+    if (!file) return read ? read.Release() : location.Read();
     AutoPtr<Array<uchar>> bytes(new Array<uchar>());
     switch (folder->Read(file->path, *bytes, limit)) {
     case ConfinedFolder::kOk:
@@ -139,6 +140,7 @@ private:
   const Location& location;
   const LocationFile* file;
   const ConfinedFolder* folder;
+  mutable AutoPtr<Array<uchar>> read;  // what Look read of another kind of location
 };
 
 enum class EntryResult { kFailed, kWritten, kAlreadyNew };
@@ -306,18 +308,25 @@ bool GetEntryPath(const Patch& patch, uint index, std::string& path) {
 }
 
 std::string EntryPathKey(const std::string& path) {
-  std::string key;
+  std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find_first_of("/\\", start);
     if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") {
-      if (!key.empty()) key += '/';
-      for (char c : part) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::string part = path.substr(start, end - start);
     start = end + 1;
+    if (part.empty() || part == ".") continue;
+    // "data/../x" is "x" as far as naming one file twice goes.
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+      continue;
+    }
+    for (char& c : part)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    parts.push_back(part);
   }
+  std::string key;
+  for (const std::string& part : parts) key += (key.empty() ? "" : "/") + part;
   return key;
 }
 

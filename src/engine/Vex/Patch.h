@@ -72,8 +72,9 @@ const Diff& GetEntryDiff(const Patch& patch, uint index);
 bool GetEntryPath(const Patch& patch, uint index, std::string& path);
 
 // The form under which two entry paths name the same file: "." and empty
-// components dropped, '/' and '\\' both taken as separators, ASCII letters in
-// lower case (the same on every platform).
+// components dropped, a component and a ".." after it dropped, '/' and '\\'
+// both taken as separators, ASCII letters in lower case (the same on every
+// platform).
 std::string EntryPathKey(const std::string& path);
 // Whether every file entry's path can be applied: not empty, no NUL byte, no
 // separator at its end, and no two naming the same file (by EntryPathKey).

@@ -249,6 +249,7 @@ ConfinedFolder::Status ConfinedFolder::Read(const std::string& path, Array<uchar
   const Status status = Resolve(handle->final, path, pins, resolved, exists);
   if (status != kOk) return status;
   if (!exists) return kMissing;
+  if (::GetFileAttributesA(resolved.c_str()) & FILE_ATTRIBUTE_DIRECTORY) return kNotAFile;
   const HANDLE file = ::CreateFileA(resolved.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_ACCESS_DENIED ? kCannotOpen : kFailed;
@@ -280,6 +281,7 @@ ConfinedFolder::Status ConfinedFolder::Replace(const std::string& path, const vo
   bool exists = false;
   const Status status = Resolve(handle->final, path, pins, resolved, exists);
   if (status != kOk) return status;
+  if (exists && (::GetFileAttributesA(resolved.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) return kNotAFile;
   switch (Platform::ReplaceFileContents(resolved, data, size)) {
   case Platform::ReplaceResult::Ok:
     return kOk;

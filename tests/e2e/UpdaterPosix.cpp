@@ -1,0 +1,149 @@
+// The updater against an installation that others can change: game files
+// that are links to files elsewhere, a link swapped while the updater runs,
+// and a huge foreign file in place of a game file. Nothing outside the
+// installation is ever written, and a file of the wrong length is never read.
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace VexTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kApplyFailed =
+    "Error: Failed to apply patch. Please try running the updeter with admin privileges. If this does not solve the "
+    "problem, please report this issue on the Veldra forums!\n";
+
+void Prepare(Sandbox& sandbox) {
+  sandbox.InstallRelease();
+  sandbox.SetValue("Version", std::string("1.0.0"));
+  sandbox.SetValue("Path", sandbox.Install());
+}
+
+TEST(UpdaterLinks, AGameFileLinkedOutsideIsRefusedAndTheOthersWrittenBack) {
+  VEX_E2E_REQUIRE();
+  struct Case {
+    const char* what;
+    bool absolute;
+  };
+  for (const Case& c : {Case{"absolute link", true}, Case{"relative link", false}}) {
+    Sandbox sandbox;
+    Prepare(sandbox);
+    // Someone else's file, holding exactly the old library's bytes, and the
+    // game's library a link to it.
+    const std::string victim = sandbox.Root() + "/other/VeldraCore.dll";
+    fs::create_directories(sandbox.Root() + "/other");
+    fs::copy_file(SampleRelease("1.0") + "/VeldraCore.dll", victim);
+    fs::remove(sandbox.Install() + "/VeldraCore.dll");
+    fs::create_symlink(c.absolute ? victim : "../other/VeldraCore.dll", sandbox.Install() + "/VeldraCore.dll");
+
+    const ChildResult run = sandbox.Run(UpdaterPath());
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, kApplyFailed) << c.what;
+    EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                      "Updater found correct version",
+                                      "Updater found target directory at <" + sandbox.Install() + ">",
+                                      "[Error] File <VeldraCore.dll> lies outside the folder being patched",
+                                      "[Warning] Patch application failed, attempting to restore",
+                                      "[Warning] Successfully restored [File: Veldra.exe]",
+                                      "[Warning] Successfully restored [File: VeldraGame.exe]",
+                                  }))
+        << c.what;
+    EXPECT_TRUE(ReadFile(victim) == sandbox.ReleaseFile("1.0", "VeldraCore.dll")) << c.what;
+    EXPECT_TRUE(fs::is_symlink(sandbox.Install() + "/VeldraCore.dll")) << c.what;
+    for (const char* name : {"Veldra.exe", "VeldraGame.exe", "resources.bin"})
+      EXPECT_TRUE(sandbox.InstalledFile(name) == sandbox.ReleaseFile("1.0", name)) << c.what << ": " << name;
+    EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0")) << c.what;
+  }
+}
+
+TEST(UpdaterLinks, AGameFileLinkedInsideTheInstallationIsPatchedAtItsTarget) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Prepare(sandbox);
+  fs::create_directories(sandbox.Install() + "/bin");
+  fs::rename(sandbox.Install() + "/VeldraGame.exe", sandbox.Install() + "/bin/VeldraGame.exe");
+  fs::create_symlink("bin/VeldraGame.exe", sandbox.Install() + "/VeldraGame.exe");
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(sandbox.Install() + "/VeldraGame.exe"));
+  EXPECT_TRUE(ReadFile(sandbox.Install() + "/bin/VeldraGame.exe") == sandbox.ReleaseFile("1.1", "VeldraGame.exe"));
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+}
+
+TEST(UpdaterLinks, ALinkSwappedWhileTheUpdaterRunsNeverLetsItWriteOutside) {
+  VEX_E2E_REQUIRE();
+  // The launcher is a link that another process keeps turning between the
+  // real launcher inside and someone else's file outside, which holds the
+  // old launcher's bytes, so that its content would pass the checks.
+  Sandbox sandbox;
+  Prepare(sandbox);
+  const std::string victim = sandbox.Root() + "/other/Veldra.exe";
+  fs::create_directories(sandbox.Root() + "/other");
+  fs::copy_file(SampleRelease("1.0") + "/Veldra.exe", victim);
+  fs::create_directories(sandbox.Install() + "/real");
+  fs::rename(sandbox.Install() + "/Veldra.exe", sandbox.Install() + "/real/Veldra.exe");
+  std::atomic<bool> done(false);
+  std::thread swapper([&] {
+    const std::string link = sandbox.Install() + "/Veldra.exe", next = sandbox.Install() + "/Veldra.exe.next";
+    for (unsigned i = 0; !done; ++i) {
+      std::error_code error;
+      fs::remove(next, error);
+      fs::create_symlink(i % 2 ? std::string("../other/Veldra.exe") : std::string("real/Veldra.exe"), next, error);
+      fs::rename(next, link, error);
+      std::this_thread::yield();
+    }
+  });
+  int patched = 0;
+  for (int run = 0; run < 25; ++run) {
+    fs::copy_file(SampleRelease("1.0") + "/Veldra.exe", sandbox.Install() + "/real/Veldra.exe",
+                  fs::copy_options::overwrite_existing);
+    sandbox.SetValue("Version", std::string("1.0.0"));
+    patched += sandbox.Run(UpdaterPath()).status == 0;
+    const bool untouched = ReadFile(victim) == sandbox.ReleaseFile("1.0", "Veldra.exe");
+    EXPECT_TRUE(untouched) << "written outside in run " << run;
+    if (!untouched) break;
+  }
+  done = true;
+  swapper.join();
+  std::vector<std::string> others;
+  for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.Root() + "/other"))
+    others.push_back(entry.path().filename().string());
+  EXPECT_EQ(others, std::vector<std::string>{"Veldra.exe"});
+  std::printf("%d of 25 runs found the link inside and patched\n", patched);
+}
+
+TEST(UpdaterLinks, AHugeFileOfAnotherLengthFailsItsEntryWithoutBeingRead) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Prepare(sandbox);
+  // 3 GB, sparse: no disk space, but reading it would take 3 GB of memory.
+  const std::string game = sandbox.Install() + "/VeldraGame.exe";
+  fs::remove(game);
+  WriteFile(game, "MZ");
+  fs::resize_file(game, 3000000000ull);
+  const ChildResult run = sandbox.Run(UpdaterPath());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kApplyFailed);
+  EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
+                                    "Updater found correct version",
+                                    "Updater found target directory at <" + sandbox.Install() + ">",
+                                    "[Error] Source [File: VeldraGame.exe] not found",
+                                    "[Warning] Patch application failed, attempting to restore",
+                                    "[Warning] Successfully restored [File: Veldra.exe]",
+                                }));
+  EXPECT_LT(run.peakMemoryKiB, 512 * 1024) << "peak " << run.peakMemoryKiB << " KiB";
+  EXPECT_EQ(fs::file_size(game), 3000000000ull);
+  EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
+}
+
+} // namespace
