@@ -199,10 +199,15 @@ TEST(Resume, VexPatchApplyKilledAtAnyMomentLeavesOldOrNewFilesAndFinishesLater) 
   loop.states = [&] { return States(release, dir); };
   KillAtRandomMoments(loop);
 
-  // Whatever the last kill left, one run finishes the update.
+  // Whatever the last kill left, one run finishes the update: no killed run
+  // left a lock that stops it, and it removes the temporary files that the
+  // killed runs left beside the files.
   const ChildResult final = RunChild(loop.argv);
   EXPECT_EQ(final.status, 0) << final.out << final.err;
   EXPECT_TRUE(AllAre(States(release, dir), "new")) << Describe(States(release, dir));
+  std::vector<std::string> names = release.names;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(FolderNames(dir), names);
 }
 
 TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpdate) {
@@ -242,6 +247,9 @@ TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpd
   EXPECT_EQ(final.err, "Success: Patch Successful\n");
   EXPECT_TRUE(AllAre(loop.states(), "new")) << Describe(loop.states());
   EXPECT_EQ(sandbox.Value("Version"), std::string("1.1.0"));
+  std::vector<std::string> names = release.names;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(FolderNames(sandbox.Install()), names);
 }
 
 } // namespace

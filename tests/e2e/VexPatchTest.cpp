@@ -76,6 +76,7 @@ TEST(VexPatch, MakesInspectsAndAppliesThePatchOfTwoFolders) {
   CopyRelease("1.0", dir / "game");
   const ChildResult applied = Tool({"apply", dir / "veldra.patch", dir / "game"});
   EXPECT_EQ(applied.status, 0) << applied.out << applied.err;
+  EXPECT_NE(applied.out.find(": 4 files rebuilt, 0 already up to date\n"), std::string::npos) << applied.out;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
 
   // With the digests the patch carries, a second application finds every
@@ -84,6 +85,7 @@ TEST(VexPatch, MakesInspectsAndAppliesThePatchOfTwoFolders) {
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   for (const std::string& name : SampleFiles())
     EXPECT_NE(again.out.find("[File: " + name + "] is already up to date"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find(": 0 files rebuilt, 4 already up to date\n"), std::string::npos) << again.out;
   EXPECT_TRUE(SameFiles(dir / "game", "1.1"));
 
   // A patch without digests (as streams were written before them): every
@@ -365,6 +367,9 @@ TEST(VexPatch, RefusesBadInputWithAMessageAndStatusOne) {
        "no such file in the new release"},
       {"file outside the folders", {"make", old, current, "../1.1/Veldra.exe", "-o", dir / "x.patch"}, "relative"},
       {"file listed twice", {"make", old, current, "Veldra.exe", "Veldra.exe", "-o", dir / "x.patch"}, "twice"},
+      {"file listed twice by another name", {"make", old, current, "Veldra.exe", "./VELDRA.exe", "-o", dir / "x.patch"},
+       "./VELDRA.exe: listed twice"},
+      {"a folder's name", {"make", old, current, "Veldra.exe/", "-o", dir / "x.patch"}, "names a folder"},
       {"unwritable patch file", {"make", old, current, "Veldra.exe", "-o", dir / "no/such/folder/x.patch"},
        "cannot write"},
       {"missing patch", {"info", dir / "none.patch"}, "no such file"},
