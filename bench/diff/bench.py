@@ -9,7 +9,9 @@ Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
   all-new    an unrelated new file of random bytes
   identical  the new file equals the old one
 
-Each command runs under /usr/bin/time -f "%e %M" for its wall time and
+The row vex-make runs `vex-patch make` of a one-file patch of the pair (the
+patch maker's road, which must need no more memory than `diff`); it has no
+patch step. Each command runs under /usr/bin/time -f "%e %M" for its wall time and
 peak memory (a command that runs out of time shows the peak it had reached);
 a command that took less than 30 seconds (REPEAT_UNDER) runs again, BENCH_RUNS
 times in all, and its fastest run is shown (on a virtual machine the first
@@ -19,7 +21,7 @@ every rebuilt file is compared with the new one. vex-patch also runs with
 reading, loading, saving and writing files). Environment:
   BENCH_SIZES    sizes in MiB                 (default "8 64 256")
   BENCH_KINDS    pair kinds                   (default "release all-new identical")
-  BENCH_TOOLS    tools                        (default "vex vex-2cpu zstd xdelta3 bsdiff")
+  BENCH_TOOLS    tools                        (default "vex vex-2cpu vex-make zstd xdelta3 bsdiff")
   BENCH_DIR      work folder for the pairs    (default /tmp/vex-diff-bench)
   BENCH_TIMEOUT  seconds per command          (default 900)
   BENCH_RUNS     runs of a short command      (default 2)
@@ -162,9 +164,24 @@ def window_log(*paths):
     return min(31, max(10, math.ceil(math.log2(largest + 1)) + 1))
 
 
+def release_folders(old, new):
+    """Folders OLD/ and NEW/ beside the pair, each holding its file as "file" (hard links)."""
+    base = new + ".release"
+    for side, path in (("old", old), ("new", new)):
+        folder = os.path.join(base, side)
+        os.makedirs(folder, exist_ok=True)
+        link = os.path.join(folder, "file")
+        if not os.path.exists(link):
+            os.link(path, link)
+    return os.path.join(base, "old"), os.path.join(base, "new")
+
+
 def tool_commands(tool, vex, old, new, out, rebuilt):
-    """(diff command, patch command) of one tool."""
+    """(diff command, patch command or None) of one tool."""
     size = max(os.path.getsize(old), os.path.getsize(new))
+    if tool == "vex-make":
+        old_dir, new_dir = release_folders(old, new)
+        return [vex, "make", old_dir, new_dir, "file", "-o", out], None
     if tool == "vex":
         return [vex, "diff", "--times", old, new, out], [vex, "patch", "--times", old, out, rebuilt]
     if tool == "vex-2cpu":  # a 2-core machine: the process may run on two processors
@@ -311,7 +328,7 @@ def main():
         sys.exit("VEX_PATCH must name the vex-patch program")
     sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "8 64 256").split()]
     kinds = os.environ.get("BENCH_KINDS", "release all-new identical").split()
-    tools = os.environ.get("BENCH_TOOLS", "vex vex-2cpu zstd xdelta3 bsdiff").split()
+    tools = os.environ.get("BENCH_TOOLS", "vex vex-2cpu vex-make zstd xdelta3 bsdiff").split()
     folder = os.environ.get("BENCH_DIR", "/tmp/vex-diff-bench")
     timeout = TIMEOUT
     if os.cpu_count() and os.cpu_count() < 2 or not shutil.which("taskset"):
@@ -329,7 +346,10 @@ def main():
             log("%-9s %-9s %4d MiB: diff" % (tool, kind, mib))
             made = measure_best(diff_cmd, timeout)
             applied, ok, content, file_size = "-", None, None, None
-            if timed(made):
+            if timed(made) and patch_cmd is None:
+                file_size = os.path.getsize(out)
+                content = content_size(out)
+            elif timed(made):
                 file_size = os.path.getsize(out)
                 content = content_size(out) if tool.startswith("vex") else file_size
                 log("%-9s %-9s %4d MiB: patch" % (tool, kind, mib))
@@ -348,7 +368,8 @@ def main():
         diff_cmd, patch_cmd = commands[tool]
         names = {}
         for kind, mib, old, new in pairs[:1]:
-            names = {old: "OLD", new: "NEW"}
+            # The longer paths first: the release folders hold the pair's names.
+            names = {new + ".release/old": "OLD_DIR", new + ".release/new": "NEW_DIR", old: "OLD", new: "NEW"}
         def show(cmd):
             words = []
             for word in cmd:
@@ -363,7 +384,8 @@ def main():
                 words.append(word)
             return " ".join(words)
         print("  %-9s %s" % (tool, show(diff_cmd)))
-        print("  %-9s %s" % ("", show(patch_cmd)))
+        if patch_cmd:
+            print("  %-9s %s" % ("", show(patch_cmd)))
     print()
     print("| pair | tool | diff time | diff peak | patch time | patch peak | content | file | rebuilt |")
     print("|---|---|---:|---:|---:|---:|---:|---:|---|")
@@ -394,6 +416,12 @@ def main():
             fmt_ratio(step_ratio(get("vex", 1), "apply", get("xdelta3", 1))),
             fmt_ratio(peak_ratio(get("vex", 0), get("bsdiff", 0))),
             fmt_ratio(vex_content / zstd_content if vex_content and zstd_content else None)))
+    if "vex-make" in tools and "vex" in tools:
+        print()
+        print("Peak memory of vex-patch make (one-file patch) over vex-patch diff of the same pair:")
+        for kind, mib, _, _ in pairs:
+            r = peak_ratio(results[(kind, mib, "vex-make")][0], results[(kind, mib, "vex")][0])
+            print("  %-9s %4d MiB  %s" % (kind, mib, fmt_ratio(r)))
     if 64 in sizes and 256 in sizes:
         print()
         print("Growth of the vex diff time from 64 to 256 MiB (linear is 4):")
