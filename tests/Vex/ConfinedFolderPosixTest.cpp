@@ -6,6 +6,7 @@
 #include <Vex/ConfinedFolder.h>
 
 #include "support/Bytes.h"
+#include "support/ConfinedFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,6 @@ using namespace VexTest;
 namespace fs = std::filesystem;
 
 namespace {
-
-AutoPtr<ConfinedFolder> OpenFolder(const std::string& path) {
-  std::string error;
-  AutoPtr<ConfinedFolder> folder(ConfinedFolder::Open(path, error));
-  EXPECT_TRUE(folder.Get()) << path << ": " << error;
-  return folder;
-}
 
 // An installation ("game/") beside a folder of someone else's ("other/"),
 // with links of every kind planted in the installation.

@@ -11,6 +11,9 @@ namespace VexTest {
 namespace fs = std::filesystem;
 
 const char* const kInstallKey = "SOFTWARE\\Halvane\\Veldra Prototype";
+const char* const kApplyFailed =
+    "Error: Failed to apply patch. Please try running the updeter with admin privileges. If this does not solve the "
+    "problem, please report this issue on the Veldra forums!\n";
 
 namespace {
 #if VEX_E2E_AVAILABLE

@@ -32,6 +32,8 @@ namespace VexTest {
   } while (0)
 
 extern const char* const kInstallKey; // "SOFTWARE\\Halvane\\Veldra Prototype"
+// The failure box, as the updater echoes it on standard error.
+extern const char* const kApplyFailed;
 
 std::string UpdaterPath();
 std::string BrokenUpdaterPath();

@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kApplyFailed =
-    "Error: Failed to apply patch. Please try running the updeter with admin privileges. If this does not solve the "
-    "problem, please report this issue on the Veldra forums!\n";
-
 void Prepare(Sandbox& sandbox) {
   sandbox.InstallRelease();
   sandbox.SetValue("Version", std::string("1.0.0"));

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kApplyFailed =
-    "Error: Failed to apply patch. Please try running the updeter with admin privileges. If this does not solve the "
-    "problem, please report this issue on the Veldra forums!\n";
-
 std::string FoundDirectory(const std::string& path) { return "Updater found target directory at <" + path + ">"; }
 
 void ExpectRelease(const Sandbox& sandbox, const std::string& version) {

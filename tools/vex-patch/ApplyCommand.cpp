@@ -30,13 +30,11 @@ int Apply(const Arguments& args) {
   if (WantsHelp(args)) return Help(kHelp);
   if (args.size() != 2) return Usage("apply needs PATCH and DIR", kHelp);
   const std::string patchPath = args[0], dir = args[1];
-  AutoPtr<Patch> patch;
-  std::string error;
-  if (!LoadPatch(patchPath, patch, error)) return Fail(error);
   // Every entry must name a file inside DIR.
+  AutoPtr<Patch> patch;
   std::vector<std::string> paths;
-  if (!EntryPaths(patchPath, *patch, paths, error)) return Fail(error);
-  if (!IsFolder(dir)) return Fail(dir + ": no such folder");
+  std::string error;
+  if (!LoadPatchForFolder(patchPath, dir, patch, paths, error)) return Fail(error);
   AutoPtr<ConfinedFolder> folder(ConfinedFolder::Open(dir, error));
   if (!folder) return Fail(dir + ": cannot open the folder (" + error + ")");
   // One run at a time in a folder: a second one waits for the first.

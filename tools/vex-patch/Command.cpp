@@ -112,6 +112,16 @@ bool EntryPaths(const std::string& patchPath, const Patch& patch, std::vector<st
   return true;
 }
 
+bool LoadPatchForFolder(const std::string& path, const std::string& dir, AutoPtr<Patch>& patch,
+                        std::vector<std::string>& paths, std::string& error) {
+  if (!LoadPatch(path, patch, error) || !EntryPaths(path, *patch, paths, error)) return false;
+  if (!IsFolder(dir)) {
+    error = dir + ": no such folder";
+    return false;
+  }
+  return true;
+}
+
 void PrintSummary(const DiffSummary& s) {
   std::printf("    source %u bytes, target %u bytes\n", s.sourceSize, s.targetSize);
   std::printf("    %u blocks: %u copied runs, %u literal runs\n", s.blocks, s.copiedRuns, s.literalRuns);

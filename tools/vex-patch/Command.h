@@ -46,6 +46,11 @@ std::string Absolute(const std::string& path);
 bool ReadFile(const std::string& path, Vex::Array<Vex::uchar>& bytes, std::string& error);
 // A patch stream of version 0, or false with a message naming the file.
 bool LoadPatch(const std::string& path, Vex::AutoPtr<Vex::Patch>& patch, std::string& error);
+// The patch and its entries' paths, to be applied to or checked against the
+// folder dir: false with the message when the patch does not load, an entry
+// leaves the folder, or dir is no folder.
+bool LoadPatchForFolder(const std::string& path, const std::string& dir, Vex::AutoPtr<Vex::Patch>& patch,
+                        std::vector<std::string>& paths, std::string& error);
 
 // Whether a path stays inside the folder it is resolved against: relative,
 // with no ".." component.

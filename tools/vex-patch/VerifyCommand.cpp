@@ -30,14 +30,12 @@ int Verify(const Arguments& args) {
   if (args.size() != 2) return Usage("verify needs PATCH and DIR", kHelp);
   const std::string patchPath = args[0], dir = args[1];
   AutoPtr<Patch> patch;
+  std::vector<std::string> paths;
   std::string error;
-  if (!LoadPatch(patchPath, patch, error)) return Fail(error);
+  if (!LoadPatchForFolder(patchPath, dir, patch, paths, error)) return Fail(error);
   if (!HasUsableDigests(*patch))
     return Fail(patchPath + ": the patch carries no usable digests (" + GetDigests(*patch).StatusText() +
                 "), so its files cannot be verified");
-  std::vector<std::string> paths;
-  if (!EntryPaths(patchPath, *patch, paths, error)) return Fail(error);
-  if (!IsFolder(dir)) return Fail(dir + ": no such folder");
 
   std::size_t old = 0, current = 0, neither = 0;
   for (uint i = 0; i < paths.size(); ++i) {

@@ -142,6 +142,14 @@ ConfinedFolder::Status Resolve(const std::string& folder, const std::string& pat
   return ConfinedFolder::kOk;
 }
 
+// Resolve for a file that must be there already.
+ConfinedFolder::Status ResolveExisting(const std::string& folder, const std::string& path, Pins& pins,
+                                       std::string& resolved) {
+  bool exists = false;
+  const ConfinedFolder::Status status = Resolve(folder, path, pins, resolved, exists);
+  return status == ConfinedFolder::kOk && !exists ? ConfinedFolder::kMissing : status;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(kSeparators);
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -231,10 +239,8 @@ ConfinedFolder::LockResult ConfinedFolder::Acquire(bool wait, std::string& error
 ConfinedFolder::Status ConfinedFolder::Inspect(const std::string& path, uint64& size) const {
   Pins pins;
   std::string resolved;
-  bool exists = false;
-  const Status status = Resolve(handle->final, path, pins, resolved, exists);
+  const Status status = ResolveExisting(handle->final, path, pins, resolved);
   if (status != kOk) return status;
-  if (!exists) return kMissing;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(resolved.c_str(), GetFileExInfoStandard, &data)) return kCannotOpen;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNotAFile;
@@ -245,10 +251,8 @@ ConfinedFolder::Status ConfinedFolder::Inspect(const std::string& path, uint64& 
 ConfinedFolder::Status ConfinedFolder::Read(const std::string& path, Array<uchar>& bytes, uint64 limit) const {
   Pins pins;
   std::string resolved;
-  bool exists = false;
-  const Status status = Resolve(handle->final, path, pins, resolved, exists);
+  const Status status = ResolveExisting(handle->final, path, pins, resolved);
   if (status != kOk) return status;
-  if (!exists) return kMissing;
   if (::GetFileAttributesA(resolved.c_str()) & FILE_ATTRIBUTE_DIRECTORY) return kNotAFile;
   const HANDLE file = ::CreateFileA(resolved.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
