@@ -409,12 +409,12 @@ TEST_F(PatchFixture, WithDigestsApplyingTwiceSucceedsAndWritesNothing) {
   ASSERT_TRUE(patch->Apply());
   const std::vector<std::string> names = {"a.exe", "b.exe", "new.dat"};
   std::vector<std::filesystem::file_time_type> times;
-  for (const std::string& name : names) times.push_back(std::filesystem::last_write_time(Path(name)));
+  for (const std::string& name : names) times.push_back(std::filesystem::last_write_time(dir / name));
   // Marks the files so that a rewrite would show: same bytes, other inode.
   std::vector<std::filesystem::path> links;
   for (const std::string& name : names) {
-    links.push_back(Path("link-" + name));  // keeps the extension, which Windows reads
-    std::filesystem::create_hard_link(Path(name), links.back());
+    links.push_back(dir / ("link-" + name));  // keeps the extension, which Windows reads
+    std::filesystem::create_hard_link(dir / name, links.back());
   }
 
   LogWatch log;
@@ -425,7 +425,7 @@ TEST_F(PatchFixture, WithDigestsApplyingTwiceSucceedsAndWritesNothing) {
                              "[File: " + Path("new.dat") + "] is already up to date",
                          }));
   for (std::size_t i = 0; i < names.size(); ++i)
-    EXPECT_TRUE(std::filesystem::equivalent(Path(names[i]), links[i])) << names[i] << " was rewritten";
+    EXPECT_TRUE(std::filesystem::equivalent(dir / names[i], links[i])) << names[i] << " was rewritten";
   EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
   EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
 }
