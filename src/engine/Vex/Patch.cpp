@@ -86,6 +86,10 @@ public:
   // The whole file, at most limit bytes; null (logged) when it cannot be read.
   Array<uchar>* Read(uint64 limit) const {
     if (!file) return read ? read.Release() : location.Read();
+    if (!folder) {
+      Outside();
+      return nullptr;
+    }
     AutoPtr<Array<uchar>> bytes(new Array<uchar>());
     switch (folder->Read(file->path, *bytes, limit)) {
     case ConfinedFolder::kOk:
@@ -106,7 +110,10 @@ public:
 
   bool Write(const Array<uchar>& bytes) const {
     if (!file) return location.Write(bytes);
-    if (!folder) return Outside() == kPresent;
+    if (!folder) {
+      Outside();
+      return false;
+    }
     switch (folder->Replace(file->path, bytes.data, bytes.size)) {
     case ConfinedFolder::kOk:
       return true;
