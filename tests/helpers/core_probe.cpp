@@ -3,6 +3,7 @@
 
 #include <Vex/Vex.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -121,11 +123,30 @@ struct FailsAtExit {
 };
 FailsAtExit gFailsAtExit;
 
+const int kTimedOutStatus = 124;
+
+// Ends the process with kTimedOutStatus once the seconds have passed, also
+// when the action hangs in a system call.
+void EndAfter(int seconds) {
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::fprintf(stderr, "core_probe: timed out\n");
+    std::fflush(stderr);
+    std::_Exit(kTimedOutStatus);
+  }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // within SECONDS ACTION [ARG...]: the action, bounded in time
+  if (argc >= 4 && std::strcmp(argv[1], "within") == 0) {
+    EndAfter(std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: core_probe ACTION [ARG...]\n");
+    std::fprintf(stderr, "usage: core_probe [within SECONDS] ACTION [ARG...]\n");
     return 2;
   }
   if (std::strcmp(argv[1], "double-assert") == 0) {
