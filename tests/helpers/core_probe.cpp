@@ -105,6 +105,15 @@ int Run(const std::string& action, int argc, char** argv) {
     OS::ConfigureSignalHandlers();
     std::terminate();
   }
+  if (action == "registry-cd") {
+    // registry-cd KEY NAME VALUE FOLDER: reads the value, changes into the
+    // folder, writes the new value and reads it again
+    std::printf("before %s\n", OS::GetRegistryString(argv[2], argv[3]).c_str());
+    OS::ChangeDir(argv[5]);
+    std::printf("set %d\n", OS::SetRegistryString(argv[2], argv[3], argv[4]) ? 1 : 0);
+    std::printf("after %s\n", OS::GetRegistryString(argv[2], argv[3]).c_str());
+    return 0;
+  }
   if (action == "print-file") {
     VEX_PRINT_FILE("src/engine/Vex/Example", 7);
     return 0;
