@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Vex;
@@ -103,6 +108,42 @@ TEST_F(Registry, TextsThatDoNotFitTheBufferReadEmpty) {
     WriteFile(dir + "Value", c.stored);
     EXPECT_EQ(OS::GetRegistryString(key, "Value"), c.read) << c.stored.size();
   }
+}
+
+TEST_F(Registry, AValueThatIsAPipeReadsEmptyAtOnce) {
+  const std::string value = root / "SOFTWARE/Halvane/Veldra Prototype/Version";
+  ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
+  std::promise<std::string> text;
+  std::future<std::string> read = text.get_future();
+  std::thread reader([&] { text.set_value(OS::GetRegistryString(key, "Version")); });
+  const bool atOnce = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A read waiting for a writer ends once one has come and gone.
+  if (!atOnce) ::close(::open(value.c_str(), O_WRONLY | O_NONBLOCK));
+  reader.join();
+  EXPECT_TRUE(atOnce);
+  EXPECT_EQ(read.get(), "");
+}
+
+// The updater reads the registry, changes into the installation folder and
+// writes it: a relative root names the same folder before and after.
+TEST(RegistryRoot, ARelativeRootStaysTheFolderItNamedAtFirstUse) {
+  TempDir dir;
+  const std::string keyPath = "registry/SOFTWARE/Halvane/Veldra Prototype";
+  std::filesystem::create_directories(dir / keyPath);
+  WriteFile(dir / (keyPath + "/Version"), std::string("1.0.0", 6));
+  // The folder it changes into has a registry of its own at the same relative path.
+  std::filesystem::create_directories(dir / ("elsewhere/" + keyPath));
+  WriteFile(dir / ("elsewhere/" + keyPath + "/Version"), std::string("9.9.9", 6));
+  ChildOptions options;
+  options.workingDir = dir.Path();
+  options.environment["VEX_REGISTRY_ROOT"] = "registry";
+  ChildResult run = RunChild(
+      {HelperPath("core_probe"), "registry-cd", "SOFTWARE\\Halvane\\Veldra Prototype", "Version", "1.1.0", "elsewhere"},
+      options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "before 1.0.0\nset 1\nafter 1.1.0\n");
+  EXPECT_EQ(ReadFile(dir / (keyPath + "/Version")), std::string("1.1.0", 6));
+  EXPECT_EQ(ReadFile(dir / ("elsewhere/" + keyPath + "/Version")), std::string("9.9.9", 6));
 }
 
 } // namespace

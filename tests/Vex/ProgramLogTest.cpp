@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace Vex;
 using namespace VexTest;
@@ -50,6 +55,9 @@ TEST(ProgramLog, PrefixesAndSplitsIntoLines) {
 TEST(ProgramLog, FileIsTruncatedAtStartAndHoldsTheStoredLines) {
   SandboxHome home;
   RunChild({HelperPath("core_probe"), "log", "first run"}, home.Options());
+  // The file is opened at the first line: a run that logs nothing leaves it alone.
+  RunChild({HelperPath("core_probe"), "userdata"}, home.Options());
+  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "first run\n");
   ChildResult run = RunChild({HelperPath("core_probe"), "log", "one", "two\nthree"}, home.Options());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "one\ntwo\nthree\n");
@@ -87,6 +95,81 @@ TEST(ProgramLog, ConsoleOnlyLeavesThePlayersLogAlone) {
   ChildResult tool = RunChild({HelperPath("core_probe"), "log-console", "tool"}, home.Options());
   EXPECT_EQ(tool.out, "tool\n");
   EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "player\n");
+}
+
+namespace fs = std::filesystem;
+
+const char* const kOutsideBytes = "not the log's to touch\n";
+
+// What can stand where a log file belongs when a run starts: the log's path
+// and a file outside the user-data folder.
+void PlaceFolder(const std::string& log, const std::string&) { fs::create_directory(log); }
+#ifndef _WIN32
+void PlaceLink(const std::string& log, const std::string& outside) {
+  WriteFile(outside, kOutsideBytes);
+  fs::create_symlink(outside, log);
+}
+void PlaceLinkToNothing(const std::string& log, const std::string& outside) { fs::create_symlink(outside, log); }
+void PlaceSecondName(const std::string& log, const std::string& outside) {
+  WriteFile(outside, kOutsideBytes);
+  fs::create_hard_link(outside, log);
+}
+void PlacePipe(const std::string& log, const std::string&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }
+#endif
+
+struct Obstacle {
+  const char* what;
+  void (*place)(const std::string& log, const std::string& outside);
+  fs::file_type staysAs;   // what must still stand at the log's path afterwards
+  bool outsideExists;      // whether the outside file exists (and must keep its bytes)
+};
+
+struct LogFileRun {
+  const char* file;
+  std::vector<std::string> action;
+  int status;
+  std::string out;         // all of standard output
+  std::string errHas;      // a piece of standard error
+};
+
+// Both log files are opened without following a link, and written only when
+// they are a regular file with no other name: whatever else stands there is
+// left as it was, the run neither hangs nor fails because of it, and what it
+// had to say still reaches the console, as without a user-data folder.
+TEST(LogFiles, AreNeverWrittenThroughALinkNorIntoAnythingButAFile) {
+  const Obstacle obstacles[] = {
+      {"a folder", PlaceFolder, fs::file_type::directory, false},
+#ifndef _WIN32
+      {"a symbolic link to a file outside", PlaceLink, fs::file_type::symlink, true},
+      {"a symbolic link to a missing file", PlaceLinkToNothing, fs::file_type::symlink, false},
+      {"a second name of a file outside", PlaceSecondName, fs::file_type::regular, true},
+      {"a named pipe", PlacePipe, fs::file_type::fifo, false},
+#endif
+  };
+  const LogFileRun runs[] = {
+      {"logErrors.txt", {"log", "one"}, 0, "one\n", ""},
+      {"logAsserts.txt", {"assert"}, 3, "", "Veldra Engine Error: The Veldra Engine has failed internally"},
+  };
+  for (const LogFileRun& r : runs) {
+    for (const Obstacle& o : obstacles) {
+      SCOPED_TRACE(std::string(r.file) + " is " + o.what);
+      SandboxHome home;
+      const std::string log = home.UserData() + r.file, outside = home.Home() + "/outside";
+      fs::create_directories(home.UserData());
+      o.place(log, outside);
+      std::vector<std::string> argv = {HelperPath("core_probe"), "within", "20"};
+      argv.insert(argv.end(), r.action.begin(), r.action.end());
+      const ChildResult run = RunChild(argv, home.Options());
+      EXPECT_EQ(run.status, r.status) << run.err;
+      EXPECT_EQ(run.out, r.out);
+      EXPECT_NE(run.err.find(r.errHas), std::string::npos) << run.err;
+      EXPECT_EQ(fs::symlink_status(log).type(), o.staysAs);
+      if (o.outsideExists)
+        EXPECT_EQ(ReadFile(outside), kOutsideBytes);
+      else
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    }
+  }
 }
 
 } // namespace

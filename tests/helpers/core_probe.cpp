@@ -3,6 +3,7 @@
 
 #include <Vex/Vex.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -103,6 +105,15 @@ int Run(const std::string& action, int argc, char** argv) {
     OS::ConfigureSignalHandlers();
     std::terminate();
   }
+  if (action == "registry-cd") {
+    // registry-cd KEY NAME VALUE FOLDER: reads the value, changes into the
+    // folder, writes the new value and reads it again
+    std::printf("before %s\n", OS::GetRegistryString(argv[2], argv[3]).c_str());
+    OS::ChangeDir(argv[5]);
+    std::printf("set %d\n", OS::SetRegistryString(argv[2], argv[3], argv[4]) ? 1 : 0);
+    std::printf("after %s\n", OS::GetRegistryString(argv[2], argv[3]).c_str());
+    return 0;
+  }
   if (action == "print-file") {
     VEX_PRINT_FILE("src/engine/Vex/Example", 7);
     return 0;
@@ -121,11 +132,30 @@ struct FailsAtExit {
 };
 FailsAtExit gFailsAtExit;
 
+const int kTimedOutStatus = 124;
+
+// Ends the process with kTimedOutStatus once the seconds have passed, also
+// when the action hangs in a system call.
+void EndAfter(int seconds) {
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::fprintf(stderr, "core_probe: timed out\n");
+    std::fflush(stderr);
+    std::_Exit(kTimedOutStatus);
+  }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // within SECONDS ACTION [ARG...]: the action, bounded in time
+  if (argc >= 4 && std::strcmp(argv[1], "within") == 0) {
+    EndAfter(std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: core_probe ACTION [ARG...]\n");
+    std::fprintf(stderr, "usage: core_probe [within SECONDS] ACTION [ARG...]\n");
     return 2;
   }
   if (std::strcmp(argv[1], "double-assert") == 0) {

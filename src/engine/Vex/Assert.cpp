@@ -53,7 +53,9 @@ void AssertFailure(const char* file, int line, const char* statement) {
 
   const std::string userData = GetUserDataPath();
   // Binary: the log holds the same bytes, "\n" line ends, on every platform.
-  if (std::FILE* log = std::fopen((userData + "logAsserts.txt").c_str(), "ab")) {
+  // Anything but a regular file of its own (a link, a folder, a pipe...) loses
+  // the report as a missing folder does; the box still tells the user.
+  if (std::FILE* log = Platform::OpenLogFile(userData + "logAsserts.txt", Platform::LogOpening::Append)) {
     Platform::WriteCallStack(log);
     std::fflush(log);
     std::fputs("\n", log);

@@ -2,10 +2,10 @@
 
 #include <Vex/Assert.h>
 #include <Vex/OS.h>
+#include <Vex/Platform/Platform.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -22,17 +22,20 @@ std::vector<std::string>& Store() {
   return lines;
 }
 
-std::ofstream* File() {
+// Opened at the first line, so that a run that logs nothing leaves the last
+// run's log alone. Null when it is not a regular file of its own (a link, a
+// folder, a pipe...) or cannot be opened: the log then stays on the console.
+std::FILE* File() {
   if (gConsoleOnly) return nullptr;
   // Binary: the log holds the same bytes, "\n" line ends, on every platform.
-  static std::ofstream file(gLogPath.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-  return &file;
+  static std::FILE* const file = Platform::OpenLogFile(gLogPath, Platform::LogOpening::Truncate);
+  return file;
 }
 
 void Write(const std::string& text) {
   std::vector<std::string>& store = Store();
   if (store.size() >= 1000) return;
-  std::ofstream* file = File();
+  std::FILE* file = File();
   std::istringstream stream(text);
   std::string line;
   while (std::getline(stream, line)) {
@@ -41,8 +44,9 @@ void Write(const std::string& text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (file) {
-      *file << line << '\n';
-      file->flush();
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fputc('\n', file);
+      std::fflush(file);
     }
   }
 }

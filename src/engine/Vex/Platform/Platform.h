@@ -29,6 +29,15 @@ bool IsTemporaryNameFor(const std::string& candidate, const std::string& name);
 // The characters that separate the components of a path here.
 extern const char* const kPathSeparators;
 
+// Opens a log file for writing, in binary mode, creating it when missing. A
+// link at path is never followed (on Windows: a reparse point), and only a
+// regular file with no other name is kept open: anything else (a link, a
+// folder, a pipe, a device, a second name of another file) gives null and is
+// left as it was, as does a file that cannot be opened. Truncate empties the
+// file once it is known to be such a file; Append writes at its end.
+enum class LogOpening { Truncate, Append };
+std::FILE* OpenLogFile(const std::string& path, LogOpening opening);
+
 // True when path names a regular file that can be opened for reading (a folder is not).
 bool IsReadableFile(const std::string& path);
 // What is at path (links followed): nothing, a regular file (size receives

@@ -1,4 +1,4 @@
-// Whole-file replacement and file checks on POSIX systems.
+// Whole-file replacement, file checks and log files on POSIX systems.
 
 #include <Vex/Platform/Platform.h>
 #include <Vex/Platform/Posix/Posix.h>
@@ -121,6 +121,22 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
     ::close(folder);
   }
   return ReplaceResult::Ok;
+}
+
+std::FILE* OpenLogFile(const std::string& path, LogOpening opening) {
+  // Not through a link, and without waiting for the reader of a pipe; nothing
+  // is cut before the descriptor is known to be a plain file.
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (opening == LogOpening::Append) flags |= O_APPEND;
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+            ::fcntl(fd, F_SETFL, flags & O_APPEND) == 0;
+  if (ok && opening == LogOpening::Truncate) ok = ::ftruncate(fd, 0) == 0;
+  std::FILE* file = ok ? ::fdopen(fd, opening == LogOpening::Append ? "ab" : "wb") : nullptr;
+  if (!file) ::close(fd);
+  return file;
 }
 
 bool IsReadableFile(const std::string& path) {

@@ -3,7 +3,8 @@
 // The machine-wide registry is a directory tree under a root folder: each
 // component of a key path ("SOFTWARE\Halvane\...") is a directory, each value
 // a file holding the text and its terminating zero. The root is
-// kDefaultRegistryRoot, or the folder named by VEX_REGISTRY_ROOT.
+// kDefaultRegistryRoot, or the folder named by VEX_REGISTRY_ROOT (a relative
+// one from the working directory of its first use).
 
 #include <Vex/OS.h>
 
@@ -38,9 +39,15 @@ std::string Environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+// A relative root is taken from the working directory of the first call that
+// met one, for the life of the process: the updater reads the registry,
+// changes into the installation folder, then writes it.
 std::string RegistryRoot() {
   std::string root = Environment("VEX_REGISTRY_ROOT");
-  return root.empty() ? std::string(kDefaultRegistryRoot) : root;
+  if (root.empty()) return kDefaultRegistryRoot;
+  if (root[0] == '/') return root;
+  static const std::string base = GetWorkingDir();
+  return base.empty() ? root : base + "/" + root;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -135,7 +142,8 @@ std::string GetRegistryString(const std::string& key, const std::string& name) {
   if (dir.empty() || !IsPlainName(ValueFileName(name))) return std::string();
   const std::string path = FindEntry(dir, ValueFileName(name));
   if (path.empty()) return std::string();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting for the writer of a pipe: only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::string();
   struct stat info;
   std::string text;

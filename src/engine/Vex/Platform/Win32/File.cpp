@@ -1,11 +1,16 @@
 // Whole-file replacement on Windows: the bytes go to a temporary file in the
 // same folder, are flushed to disk, and the temporary is moved over the old
 // file in one step, so that a reader sees either the old or the new contents.
+// Also the file checks and the opening of log files.
 
 #include <Vex/Platform/Platform.h>
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <string>
 
 namespace Vex {
@@ -99,6 +104,33 @@ ReplaceResult ReplaceFileContents(const std::string& path, const void* data, std
   ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   ::DeleteFileA(temporary.c_str());
   return ReplaceResult::WriteFailed;
+}
+
+std::FILE* OpenLogFile(const std::string& path, LogOpening opening) {
+  // The reparse point itself is opened, never what it names, and the
+  // contents are kept until the file is known to be a plain one. Others may
+  // read and write it meanwhile.
+  const DWORD access = FILE_READ_ATTRIBUTES | (opening == LogOpening::Append ? FILE_APPEND_DATA : GENERIC_WRITE);
+  const HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
+                                   : ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            info.nNumberOfLinks == 1;
+  // A new handle stands at the file's start: its end there empties it.
+  if (ok && opening == LogOpening::Truncate) ok = ::SetEndOfFile(file) != 0;
+  const int fd = ok ? ::_open_osfhandle(reinterpret_cast<intptr_t>(file), opening == LogOpening::Append ? _O_APPEND : 0) : -1;
+  if (fd < 0) {
+    ::CloseHandle(file);
+    return nullptr;
+  }
+  // Binary: the same bytes, "\n" line ends, as on every platform.
+  ::_setmode(fd, _O_BINARY);
+  std::FILE* stream = ::_fdopen(fd, opening == LogOpening::Append ? "ab" : "wb");
+  if (!stream) ::_close(fd);
+  return stream;
 }
 
 bool IsReadableFile(const std::string& path) {
