@@ -407,14 +407,24 @@ TEST_F(ArchiveToolTest, ExtractWritesNamesThatOnlyLookLikeRefusedOnes) {
     entries.push_back({name, name});
     expected[name] = name;
   }
-  // The longest part a file system takes.
-  const std::string longest = std::string(255, 'y');
-  entries.push_back({longest, "long"});
-  expected[longest] = "long";
   WriteFile(work / "near.bin", RawArchive(entries));
   const ChildResult run = Tool({"extract", work / "near.bin", work / "out"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Tree(work / "out"), expected);
+
+  // The longest part a file system takes. Windows also limits the whole
+  // path (to 259 characters), which the look before writing finds too long.
+  const std::string longest = std::string(255, 'y');
+  WriteFile(work / "long.bin", RawArchive({{"first.txt", "1"}, {longest, "long"}}));
+  const ChildResult longRun = Tool({"extract", work / "long.bin", work / "long"});
+  if (kWindows) {
+    ExpectRefusal(longRun, "refusing to extract entry \"" + longest + "\": \"" + longest + "\" in " + (work / "long") +
+                               " cannot be looked at");
+    EXPECT_EQ(FolderNames(work / "long"), std::vector<std::string>());
+  } else {
+    EXPECT_EQ(longRun.status, 0) << longRun.err;
+    EXPECT_EQ(ReadFile(work / ("long/" + longest)), "long");
+  }
 }
 
 TEST_F(ArchiveToolTest, ExtractRefusesNamesThatClashBeforeWritingAnything) {
