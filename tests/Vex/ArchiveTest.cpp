@@ -32,19 +32,12 @@ std::string Le(uint64 value, int bytes) { return LittleEndian(value, bytes); }
 
 const std::string kMagic = ArchiveMagic();
 
-// The log lines written since the object was made.
-class LogWatch {
-public:
-  LogWatch() : start(ProgramLog::GetEntries()) {}
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (uint i = start; i < ProgramLog::GetEntries(); ++i) lines.push_back(ProgramLog::GetEntry(static_cast<int>(i)));
-    return lines;
-  }
-
-private:
-  uint start;
-};
+// The log lines from the one numbered first on.
+std::vector<std::string> LogLinesFrom(uint first) {
+  std::vector<std::string> lines;
+  while (first < ProgramLog::GetEntries()) lines.push_back(ProgramLog::GetEntry(static_cast<int>(first++)));
+  return lines;
+}
 
 void Overwrite(const std::string& path, uint64 offset, const std::string& bytes) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -251,7 +244,7 @@ TEST_F(ArchiveTest, WriteBackOfADamagedArchiveFailsAndKeepsTheOldFile) {
     file += Scrambled("ok") + Scrambled("short");
     for (bool save : {true, false}) {
       WriteFile(Path(), file);
-      const LogWatch log;
+      const uint logged = ProgramLog::GetEntries();
       {
         AutoPtr<Archive> archive(Archive::Open(Path()));
         archive->Write("c", ToBytes("new"));
@@ -265,7 +258,7 @@ TEST_F(ArchiveTest, WriteBackOfADamagedArchiveFailsAndKeepsTheOldFile) {
       }
       EXPECT_EQ(ReadFile(Path()), file) << c.damage << (save ? ", saved" : ", destroyed");
       // Save and the destruction after it warn once each.
-      EXPECT_EQ(log.Lines(), std::vector<std::string>(save ? 2 : 1, warning)) << c.damage;
+      EXPECT_EQ(LogLinesFrom(logged), std::vector<std::string>(save ? 2 : 1, warning)) << c.damage;
     }
 
     // Once the entry is written anew, nothing unreadable is left to lose.

@@ -380,33 +380,19 @@ std::string LeadsOutside(const ConfinedFolder& folder) {
 // needs a folder, a folder (or anything but a file) where its file goes.
 std::string CheckTarget(const ConfinedFolder& folder, const std::string& name) {
   const std::string in = "\" in " + folder.GetPath();
-  uint64 size = 0;
-  for (std::size_t end = name.find_first_of(kSeparators); end != std::string::npos;
-       end = name.find_first_of(kSeparators, end + 1)) {
-    const std::string part = name.substr(0, end);
-    switch (folder.Inspect(part, size)) {
-    case ConfinedFolder::kMissing:
-      return std::string();  // created on writing, and all below it
-    case ConfinedFolder::kNotAFile:
-      continue;  // a folder
-    case ConfinedFolder::kOk:
-      return "\"" + part + in + " is a file, where the entry needs a folder";
-    case ConfinedFolder::kOutside:
-      return LeadsOutside(folder);
-    default:
+  // Each folder on the way, then the file itself.
+  for (std::size_t end = name.find_first_of(kSeparators);; end = name.find_first_of(kSeparators, end + 1)) {
+    const bool file = end == std::string::npos;
+    const std::string part = file ? name : name.substr(0, end);
+    uint64 size = 0;
+    const ConfinedFolder::Status status = folder.Inspect(part, size);
+    if (status == ConfinedFolder::kMissing) return std::string();  // created on writing, with all below it
+    if (status == ConfinedFolder::kOutside) return LeadsOutside(folder);
+    if (status == ConfinedFolder::kOk && !file) return "\"" + part + in + " is a file, where the entry needs a folder";
+    if (status == ConfinedFolder::kNotAFile && file) return "\"" + part + in + " is not a file";
+    if (status != ConfinedFolder::kOk && status != ConfinedFolder::kNotAFile)
       return "\"" + part + in + " cannot be looked at";
-    }
-  }
-  switch (folder.Inspect(name, size)) {
-  case ConfinedFolder::kOk:
-  case ConfinedFolder::kMissing:
-    return std::string();
-  case ConfinedFolder::kNotAFile:
-    return "\"" + name + in + " is not a file";
-  case ConfinedFolder::kOutside:
-    return LeadsOutside(folder);
-  default:
-    return "\"" + name + in + " cannot be looked at";
+    if (file) return std::string();
   }
 }
 
