@@ -1,5 +1,6 @@
 #include <Vex/Archive.h>
 #include <Vex/AutoPtr.h>
+#include <Vex/ProgramLog.h>
 
 #include "support/ArchiveFile.h"
 #include "support/Bytes.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::string Pattern(std::size_t size, int seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) % 251);
@@ -31,6 +31,13 @@ std::string Pattern(std::size_t size, int seed) {
 std::string Le(uint64 value, int bytes) { return LittleEndian(value, bytes); }
 
 const std::string kMagic = ArchiveMagic();
+
+// The log lines from the one numbered first on.
+std::vector<std::string> LogLinesFrom(uint first) {
+  std::vector<std::string> lines;
+  while (first < ProgramLog::GetEntries()) lines.push_back(ProgramLog::GetEntry(static_cast<int>(first++)));
+  return lines;
+}
 
 void Overwrite(const std::string& path, uint64 offset, const std::string& bytes) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -216,18 +223,52 @@ TEST_F(ArchiveTest, DamagedFilesNeverReadOutsideThemselves) {
   for (const char* name : {"b", "c", "d"}) EXPECT_EQ(archive->Read(name), nullptr) << name;
 }
 
-TEST_F(ArchiveTest, WriteBackOfADamagedArchiveKeepsTheReadableEntries) {
-  std::string file = kMagic + Le(2, 4);
+TEST_F(ArchiveTest, WriteBackOfADamagedArchiveFailsAndKeepsTheOldFile) {
+  // Entry "b" cannot be read: writing the archive back would lose its bytes,
+  // so neither Save nor the write-back at destruction writes anything.
+  struct Case {
+    const char* damage;
+    uint64 offset;
+    uint size;
+  };
   const uint64 data = 8 + 2 * (1 + 13);
-  file += "a" + std::string(1, '\0') + Le(data, 8) + Le(2, 4);
-  file += "b" + std::string(1, '\0') + Le(data + 2, 8) + Le(50, 4);
-  file += Scrambled("ok") + Scrambled("short");
-  WriteFile(Path(), file);
-  {
-    AutoPtr<Archive> archive(Archive::Open(Path()));
-    archive->Write("c", ToBytes("new"));
+  const Case cases[] = {{"runs past the end", data + 2, 50},
+                        {"starts past the end", uint64(1) << 30, 1},
+                        {"larger than the file", data, 0xFFFFFFFFu}};
+  const std::string warning =
+      "[Warning] Archive entry <b> of <" + Path() + "> cannot be read; the archive is not written back and the old file is kept";
+  for (const Case& c : cases) {
+    std::string file = kMagic + Le(2, 4);
+    file += "a" + std::string(1, '\0') + Le(data, 8) + Le(2, 4);
+    file += "b" + std::string(1, '\0') + Le(c.offset, 8) + Le(c.size, 4);
+    file += Scrambled("ok") + Scrambled("short");
+    for (bool save : {true, false}) {
+      WriteFile(Path(), file);
+      const uint logged = ProgramLog::GetEntries();
+      {
+        AutoPtr<Archive> archive(Archive::Open(Path()));
+        archive->Write("c", ToBytes("new"));
+        if (save) {
+          EXPECT_FALSE(archive->Save()) << c.damage;
+          EXPECT_EQ(ReadFile(Path()), file) << c.damage;
+          // Nothing is lost in memory either.
+          EXPECT_EQ(ReadEntry(*archive, "a"), "ok") << c.damage;
+          EXPECT_EQ(ReadEntry(*archive, "c"), "new") << c.damage;
+        }
+      }
+      EXPECT_EQ(ReadFile(Path()), file) << c.damage << (save ? ", saved" : ", destroyed");
+      // Save and the destruction after it warn once each.
+      EXPECT_EQ(LogLinesFrom(logged), std::vector<std::string>(save ? 2 : 1, warning)) << c.damage;
+    }
+
+    // Once the entry is written anew, nothing unreadable is left to lose.
+    {
+      AutoPtr<Archive> archive(Archive::Open(Path()));
+      archive->Write("B", ToBytes("fixed"));
+      EXPECT_TRUE(archive->Save()) << c.damage;
+    }
+    EXPECT_EQ(ReadFile(Path()), RawArchive({{"a", "ok"}, {"b", "fixed"}})) << c.damage;
   }
-  EXPECT_EQ(ReadFile(Path()), RawArchive({{"a", "ok"}, {"b", ""}, {"c", "new"}}));
 }
 
 TEST_F(ArchiveTest, PrintListsTheEntries) {

@@ -3,19 +3,24 @@
 
 #include <Vex/Archive.h>
 #include <Vex/AutoPtr.h>
+#include <Vex/ConfinedFolder.h>
 
 #include "support/ArchiveFile.h"
 #include "support/Bytes.h"
 #include "support/ChildProcess.h"
+#include "support/KillableChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VexTest;
@@ -31,16 +36,18 @@ protected:
 #endif
   }
 
-  ChildResult Tool(const std::vector<std::string>& arguments) {
+  // The tool's command line with the arguments.
+  static std::vector<std::string> ToolArguments(const std::vector<std::string>& arguments) {
 #ifdef VEX_PROGRAM_VEX_ARCHIVE
     std::vector<std::string> argv = {VEX_PROGRAM_VEX_ARCHIVE};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunChild(argv);
 #else
-    (void)arguments;
-    return ChildResult();
+    std::vector<std::string> argv = {"vex-archive"};
 #endif
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
   }
+
+  ChildResult Tool(const std::vector<std::string>& arguments) { return RunChild(ToolArguments(arguments)); }
 
   // Every file below a folder: relative path -> bytes.
   static std::map<std::string, std::string> Tree(const std::string& root) {
@@ -158,6 +165,84 @@ TEST_F(ArchiveToolTest, AddReplacesOrAppendsOneEntry) {
             RawArchive({{"a.txt", "replacement"}, {"b.txt", "second"}, {"sub/new.txt", "replacement"}}));
 }
 
+TEST_F(ArchiveToolTest, WritersOfOneArchiveTakeTurns) {
+  // Several adds at once: every entry is in the archive afterwards.
+  WriteFile(work / "r.bin", RawArchive({{"first", "1"}}));
+  const int kWriters = 8;
+  std::vector<std::unique_ptr<KillableChild>> adds;
+  for (int i = 0; i < kWriters; ++i) {
+    WriteFile(work / ("source" + std::to_string(i)), "bytes " + std::to_string(i));
+    adds.emplace_back(new KillableChild(ToolArguments({"add", work / "r.bin", "e" + std::to_string(i),
+                                                       work / ("source" + std::to_string(i))})));
+  }
+  const std::string waiting = "vex-archive: waiting for another process that is writing " + (work / "r.bin") + "\n";
+  for (auto& add : adds) {
+    const ChildResult run = add->Wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty() || run.err == waiting) << run.err;
+  }
+  {
+    Vex::AutoPtr<Vex::Archive> archive(Vex::Archive::Open(work / "r.bin"));
+    EXPECT_EQ(archive->GetFileCount(), kWriters + 1);
+    for (int i = 0; i < kWriters; ++i) {
+      Vex::AutoPtr<Vex::Array<Vex::uchar>> bytes(archive->Read("e" + std::to_string(i)));
+      EXPECT_EQ(ToText(bytes.Get()), "bytes " + std::to_string(i));
+    }
+  }
+
+  // Several packs into one file at once: each succeeds, and the file is
+  // the whole archive of one of them.
+  std::vector<std::string> packed;
+  std::vector<std::unique_ptr<KillableChild>> packs;
+  for (int i = 0; i < 4; ++i) {
+    const std::string dir = work / ("pack" + std::to_string(i));
+    fs::create_directories(dir);
+    for (int j = 0; j <= i; ++j) WriteFile(dir + "/f" + std::to_string(j), std::string(1000 * (i + 1), 'a' + j));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int j = 0; j <= i; ++j) entries.push_back({"f" + std::to_string(j), std::string(1000 * (i + 1), 'a' + j)});
+    packed.push_back(RawArchive(entries));
+    packs.emplace_back(new KillableChild(ToolArguments({"pack", dir, "-o", work / "packed.bin"})));
+  }
+  for (auto& pack : packs) EXPECT_EQ(pack->Wait().status, 0);
+  EXPECT_NE(std::find(packed.begin(), packed.end(), ReadFile(work / "packed.bin")), packed.end());
+  EXPECT_FALSE(FileExists(work / "packed.bin.partial"));
+}
+
+TEST_F(ArchiveToolTest, WritersWaitForTheLockOfTheFolderTheyWriteIn) {
+  // While another process holds the lock of the folder, a writer says so
+  // once, waits and writes nothing; it goes on once the lock is free.
+  fs::create_directories(work / "box");
+  fs::create_directories(work / "game");
+  WriteFile(work / "game/a.txt", "a");
+  WriteFile(work / "box/r.bin", RawArchive({{"a.txt", "a"}}));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string locked, written;
+  };
+  const Case cases[] = {
+      {{"add", work / "box/r.bin", "b.txt", work / "game/a.txt"}, work / "box", work / "box/r.bin"},
+      {{"pack", work / "game", "-o", work / "box/p.bin"}, work / "box", work / "box/p.bin"},
+      {{"extract", work / "box/r.bin", work / "box/out"}, work / "box/out", work / "box/out"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(work / "box/out");
+    const std::map<std::string, std::string> before = Tree(work / "box");
+    std::string error;
+    std::unique_ptr<Vex::ConfinedFolder> holder(Vex::ConfinedFolder::Open(c.locked, error));
+    ASSERT_TRUE(holder) << error;
+    ASSERT_EQ(holder->Lock(error), Vex::ConfinedFolder::kLocked) << error;
+    KillableChild writer(ToolArguments(c.arguments));
+    ASSERT_TRUE(writer.Started());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Tree(work / "box"), before) << c.arguments[0] << " wrote while the folder was locked";
+    holder.reset();
+    const ChildResult run = writer.Wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "vex-archive: waiting for another process that is writing " + c.written + "\n");
+    EXPECT_NE(Tree(work / "box"), before) << c.arguments[0];
+  }
+}
+
 TEST_F(ArchiveToolTest, UsageHelpAndUnknownCommands) {
   ChildResult help = Tool({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -231,26 +316,249 @@ TEST_F(ArchiveToolTest, DamagedArchivesAreReported) {
   WriteFile(work / "cut-data.bin", whole.substr(0, whole.size() - 1));
   ExpectRefusal(Tool({"extract", work / "cut-data.bin", work / "out2"}),
                 "the bytes of entry \"second\" lie outside the file");
+
+  // Writing it back would lose the entry that cannot be read: add refuses,
+  // names it and leaves the file as it was.
+  WriteFile(work / "source", "x");
+  ExpectRefusal(Tool({"add", work / "cut-data.bin", "third", work / "source"}),
+                "cut-data.bin: damaged archive: the bytes of entry \"second\" lie outside the file; it is left as it was");
+  EXPECT_EQ(ReadFile(work / "cut-data.bin"), whole.substr(0, whole.size() - 1));
 }
 
-TEST_F(ArchiveToolTest, ExtractRefusesNamesThatLeaveTheFolder) {
-  const char* const names[] = {"/etc/evil", "../evil", "a/../../evil", "a/..", "..\\evil", "\\evil", "c:/evil",
-                               "a//b", ""};
-  for (const char* name : names) {
-    WriteFile(work / "bad.bin", RawArchive({{"good.txt", "fine"}, {name, "evil"}}));
-    ExpectRefusal(Tool({"extract", work / "bad.bin", work / "out/inner"}),
-                  std::string("refusing to extract entry \"") + name + "\"");
-    EXPECT_FALSE(FileExists(work / "out")) << name;
+#ifdef _WIN32
+const bool kWindows = true;
+#else
+const bool kWindows = false;
+#endif
+
+// Entry names that no folder can hold as a file, and why; some only on
+// Windows.
+struct UnwritableName {
+  std::string name;
+  std::string problem;
+  bool windowsOnly;
+};
+
+const std::vector<UnwritableName>& UnwritableNames() {
+  static const std::vector<UnwritableName> names = {
+      {"/etc/evil", "the name is absolute", false},
+      {"../evil", "the name climbs out of the folder", false},
+      {"a/../../evil", "the name climbs out of the folder", false},
+      {"a/..", "the name climbs out of the folder", false},
+      {"..\\evil", "the name climbs out of the folder", false},
+      {"\\evil", "the name is absolute", false},
+      {"c:/evil", "the name starts with a drive", false},
+      {"a//b", "the name has an empty part", false},
+      {"", "the name is empty", false},
+      {".", "the name has a \".\" part", false},
+      {"a/./b", "the name has a \".\" part", false},
+      {"./a", "the name has a \".\" part", false},
+      {"a/" + std::string(256, 'x'), "a part of the name is longer than 255 bytes", false},
+      {"a<b", "the name holds the character '<', which Windows does not allow in file names", true},
+      {"x/a>b", "the character '>'", true},
+      {"x/a:b", "the character ':'", true},
+      {"a\"b", "the character '\"'", true},
+      {"a|b", "the character '|'", true},
+      {"a?b", "the character '?'", true},
+      {"a*b", "the character '*'", true},
+      {"a\x01" "b", "the name holds a control character, which Windows does not allow in file names", true},
+      {"a\x1f", "a control character", true},
+      {"a.", "a part of the name ends in a dot or a space, which Windows drops", true},
+      {"a /b", "ends in a dot or a space", true},
+      {"x/b./c", "ends in a dot or a space", true},
+      {"con", "the part \"con\" names a device on Windows", true},
+      {"x/con.txt", "the part \"con.txt\" names a device on Windows", true},
+      {"aux.tar.gz", "the part \"aux.tar.gz\" names a device", true},
+      {"nul", "names a device", true},
+      {"prn.x/y", "the part \"prn.x\" names a device", true},
+      {"com1", "names a device", true},
+      {"com9.log", "names a device", true},
+      {"lpt1", "names a device", true},
+      {"x/lpt9.dat", "names a device", true},
+  };
+  return names;
+}
+
+// Near misses: names every platform writes.
+const char* const kWritableNames[] = {"com0", "lpt10", "comx", "console.txt", "nul-ish", "a.b/c", "x/.hidden"};
+
+TEST_F(ArchiveToolTest, ExtractRefusesNamesThatCannotBeWrittenBeforeWritingAnything) {
+  for (const UnwritableName& c : UnwritableNames()) {
+    WriteFile(work / "bad.bin", RawArchive({{"good.txt", "fine"}, {c.name, "evil"}}));
+    const ChildResult run = Tool({"extract", work / "bad.bin", work / "out/inner"});
+    if (c.windowsOnly && !kWindows) {
+      // Elsewhere the name is an ordinary file name.
+      EXPECT_EQ(run.status, 0) << c.name << run.err;
+      EXPECT_EQ(ReadFile(work / ("out/inner/" + c.name)), "evil") << c.name;
+      fs::remove_all(work / "out");
+      continue;
+    }
+    ExpectRefusal(run, "refusing to extract entry \"" + c.name + "\": ");
+    EXPECT_NE(run.err.find(c.problem), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(FileExists(work / "out")) << c.name;
   }
   EXPECT_FALSE(FileExists(work / "evil"));
+}
+
+TEST_F(ArchiveToolTest, ExtractWritesNamesThatOnlyLookLikeRefusedOnes) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::map<std::string, std::string> expected;
+  for (const char* name : kWritableNames) {
+    entries.push_back({name, name});
+    expected[name] = name;
+  }
+  WriteFile(work / "near.bin", RawArchive(entries));
+  const ChildResult run = Tool({"extract", work / "near.bin", work / "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Tree(work / "out"), expected);
+
+  // The longest part a file system takes. Windows also limits the whole
+  // path (to 259 characters), which the look before writing finds too long.
+  const std::string longest = std::string(255, 'y');
+  WriteFile(work / "long.bin", RawArchive({{"first.txt", "1"}, {longest, "long"}}));
+  const ChildResult longRun = Tool({"extract", work / "long.bin", work / "long"});
+  if (kWindows) {
+    ExpectRefusal(longRun, "refusing to extract entry \"" + longest + "\": \"" + longest + "\" in " + (work / "long") +
+                               " cannot be looked at");
+    EXPECT_EQ(FolderNames(work / "long"), std::vector<std::string>());
+  } else {
+    EXPECT_EQ(longRun.status, 0) << longRun.err;
+    EXPECT_EQ(ReadFile(work / ("long/" + longest)), "long");
+  }
+}
+
+TEST_F(ArchiveToolTest, ExtractRefusesNamesThatClashBeforeWritingAnything) {
+  // Stored names are lower-cased on reading, so two entries can end up with
+  // one name; and one name cannot be a file and a folder at once.
+  struct Case {
+    std::vector<std::string> names;
+    std::string refused, problem;
+    bool windowsOnly;
+  };
+  const Case cases[] = {
+      {{"A.txt", "a.txt"}, "a.txt", "another entry has the same name (names are stored in lower case)", false},
+      {{"same", "other", "same"}, "same", "another entry has the same name", false},
+      {{"a", "a/b"}, "a/b", "\"a\" would be both a file and a folder (entries \"a\" and \"a/b\")", false},
+      {{"a/b", "a"}, "a", "\"a\" would be both a file and a folder (entries \"a\" and \"a/b\")", false},
+      {{"x/y/z", "x/q", "X/Y"}, "x/y", "\"x/y\" would be both a file and a folder (entries \"x/y\" and \"x/y/z\")",
+       false},
+      {{"x/y", "X/Y/Z/W"}, "x/y/z/w", "\"x/y\" would be both a file and a folder (entries \"x/y\" and \"x/y/z/w\")",
+       false},
+      {{"a/b", "a\\b"}, "a\\b", "another entry has the same name", true},
+      {{"a\\b", "a"}, "a", "\"a\" would be both a file and a folder", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : c.names) entries.push_back({name, name});
+    WriteFile(work / "clash.bin", RawArchive(entries));
+    const ChildResult run = Tool({"extract", work / "clash.bin", work / "out"});
+    if (c.windowsOnly && !kWindows) {
+      EXPECT_EQ(run.status, 0) << c.refused << run.err;
+      fs::remove_all(work / "out");
+      continue;
+    }
+    ExpectRefusal(run, "clash.bin: refusing to extract entry \"" + c.refused + "\": " + c.problem);
+    EXPECT_FALSE(FileExists(work / "out")) << c.refused;
+  }
+}
+
+TEST_F(ArchiveToolTest, ExtractRefusesWhatIsInTheWayBeforeWritingAnything) {
+  // What the output folder already holds: a file where a folder is needed,
+  // a folder where a file goes.
+  struct Case {
+    std::string entry, problem;
+  };
+  const Case cases[] = {
+      {"file/x.txt", "\"file\" in " + (work / "out") + " is a file, where the entry needs a folder"},
+      {"folder", "\"folder\" in " + (work / "out") + " is not a file"},
+      {"deep/folder", "\"deep/folder\" in " + (work / "out") + " is not a file"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(work / "out");
+    fs::create_directories(work / "out/folder");
+    fs::create_directories(work / "out/deep/folder");
+    WriteFile(work / "out/file", "kept");
+    WriteFile(work / "in-the-way.bin", RawArchive({{"first.txt", "1"}, {c.entry, "2"}}));
+    ExpectRefusal(Tool({"extract", work / "in-the-way.bin", work / "out"}),
+                  "refusing to extract entry \"" + c.entry + "\": " + c.problem);
+    EXPECT_FALSE(FileExists(work / "out/first.txt")) << c.entry;
+    EXPECT_EQ(ReadFile(work / "out/file"), "kept");
+  }
+}
+
+TEST_F(ArchiveToolTest, ExtractRefusesLinksThatLeaveTheFolderBeforeWritingAnything) {
+  fs::create_directories(work / "outside");
+  WriteFile(work / "outside/target.txt", "theirs");
+  // A link planted in the output folder, and the entry that would go through it.
+  struct Case {
+    std::string link, target;
+    bool folder;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"up", work / "outside", true, "up/evil.txt"},
+      {"relative", "../outside", true, "relative/evil.txt"},
+      {"sub/deeper", "../../outside", true, "sub/deeper/evil.txt"},
+      {"file.txt", work / "outside/target.txt", false, "file.txt"},
+      {"dangling.txt", work / "outside/new.txt", false, "dangling.txt"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(work / "out");
+    fs::create_directories(work / "out/sub");
+    std::error_code error;
+    if (c.folder)
+      fs::create_directory_symlink(c.target, work / ("out/" + c.link), error);
+    else
+      fs::create_symlink(c.target, work / ("out/" + c.link), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    WriteFile(work / "links.bin", RawArchive({{"good.txt", "fine"}, {c.entry, "evil"}}));
+    ExpectRefusal(Tool({"extract", work / "links.bin", work / "out"}),
+                  "links.bin: refusing to extract entry \"" + c.entry + "\": it leads outside " + (work / "out") +
+                      " through a link");
+    EXPECT_FALSE(FileExists(work / "out/good.txt")) << c.entry;
+    EXPECT_EQ(FolderNames(work / "outside"), std::vector<std::string>{"target.txt"}) << c.entry;
+    EXPECT_EQ(ReadFile(work / "outside/target.txt"), "theirs") << c.entry;
+  }
+
+  // A link that stays inside is followed.
+  fs::remove_all(work / "out");
+  fs::create_directories(work / "out/real");
+  fs::create_directory_symlink("real", work / "out/inside");
+  WriteFile(work / "inside.bin", RawArchive({{"inside/x.txt", "x"}}));
+  const ChildResult run = Tool({"extract", work / "inside.bin", work / "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(work / "out/real/x.txt"), "x");
 }
 
 TEST_F(ArchiveToolTest, AddRefusesBadNamesMissingSourcesFullAndReadOnlyArchives) {
   WriteFile(work / "r.bin", RawArchive({{"a", "1"}}));
   WriteFile(work / "source", "x");
   fs::create_directories(work / "folder");
-  for (const char* name : {"../x", "/abs", "a/../../x", ""})
-    ExpectRefusal(Tool({"add", work / "r.bin", name, work / "source"}), "refusing entry name");
+  // The names extract would refuse, with the same reasons.
+  for (const UnwritableName& c : UnwritableNames()) {
+    if (c.windowsOnly && !kWindows) continue;
+    const ChildResult run = Tool({"add", work / "r.bin", c.name, work / "source"});
+    ExpectRefusal(run, "refusing entry name \"" + c.name + "\": ");
+    EXPECT_NE(run.err.find(c.problem), std::string::npos) << c.name << ": " << run.err;
+  }
+  // A name that would be a file and a folder beside an entry of the archive.
+  WriteFile(work / "tree.bin", RawArchive({{"a", "1"}, {"d/e", "2"}}));
+  const struct {
+    const char* name;
+    const char* problem;
+  } clashes[] = {
+      {"a/b", "\"a\" would be both a file and a folder (entries \"a\" and \"a/b\")"},
+      {"A/B/C", "\"a\" would be both a file and a folder (entries \"a\" and \"a/b/c\")"},
+      {"D", "\"d\" would be both a file and a folder (entries \"d\" and \"d/e\")"},
+      {"d/e/f", "\"d/e\" would be both a file and a folder (entries \"d/e\" and \"d/e/f\")"},
+  };
+  for (const auto& c : clashes)
+    ExpectRefusal(Tool({"add", work / "tree.bin", c.name, work / "source"}),
+                  std::string("refusing entry name \"") + c.name + "\": " + c.problem);
+  EXPECT_EQ(ReadFile(work / "tree.bin"), RawArchive({{"a", "1"}, {"d/e", "2"}}));
+  EXPECT_EQ(Tool({"add", work / "tree.bin", "D/E", work / "source"}).status, 0);
+  EXPECT_EQ(Tool({"add", work / "tree.bin", "d/f", work / "source"}).status, 0);
+  EXPECT_EQ(ReadFile(work / "tree.bin"), RawArchive({{"a", "1"}, {"d/e", "x"}, {"d/f", "x"}}));
   ExpectRefusal(Tool({"add", work / "r.bin", "b", work / "missing"}), "missing: no such file");
   ExpectRefusal(Tool({"add", work / "r.bin", "b", work / "folder"}), "folder: not a file");
   EXPECT_EQ(ReadFile(work / "r.bin"), RawArchive({{"a", "1"}}));

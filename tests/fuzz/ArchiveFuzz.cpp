@@ -1,6 +1,7 @@
 // An archive file of arbitrary bytes (once its magic and count pass, as the
 // tools check them): open it, read every entry, add one, write it back, and
-// open the written file again. Only the archive's own file, in the private
+// open the written file again. An entry that cannot be read keeps the
+// write-back from happening, and then the file stays as it was. Only the archive's own file, in the private
 // temporary folder, is ever written; entry names never become paths.
 
 #include "ArchiveHeader.h"
@@ -10,6 +11,8 @@
 #include <Vex/AutoPtr.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,12 @@ struct Seen {
 
 bool SameBytes(const Array<uchar>& a, const Array<uchar>& b) {
   return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, a.size) == 0);
+}
+
+bool FileHolds(const std::string& path, const uint8_t* data, size_t size) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return bytes.size() == size && (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
 }
 
 } // namespace
@@ -65,7 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     archive->Write(kAddedName, Array<uchar>(added, 3));
     if (!archive->Save()) {
       archive->DiscardChanges();
-      VexFuzz::Fail("an archive in the temporary folder cannot be written back");
+      // Only an entry that cannot be read stops it (the second of two
+      // entries of one name cannot be read by its name, so it counts too).
+      bool explained = false;
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].name == kAddedName) continue;
+        explained = explained || !seen[i].readable;
+        for (std::size_t j = 0; j < i; ++j) explained = explained || seen[j].name == seen[i].name;
+      }
+      VexFuzz::Check(explained, "an archive in the temporary folder cannot be written back");
+      VexFuzz::Check(FileHolds(path, data, size), "a write-back that failed changed the file");
+      return 0;
     }
   }
 
@@ -74,17 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.name == kAddedName) continue;
     AutoPtr<Array<uchar>> bytes(reopened->Read(entry.name));
     VexFuzz::Check(bytes.Get() != nullptr, "an entry is lost by writing back");
-    // Unreadable entries come back empty.
+    // Written back, so every entry was read whole.
     const Seen* first = &entry;
     for (const Seen& other : seen)
       if (other.name == entry.name) {
         first = &other;
         break;
       }
-    if (first->readable)
-      VexFuzz::Check(SameBytes(*bytes, first->bytes), "an entry changes by writing back");
-    else
-      VexFuzz::Check(bytes->size == 0, "an unreadable entry is not written back empty");
+    VexFuzz::Check(first->readable, "an archive with an unreadable entry was written back");
+    VexFuzz::Check(SameBytes(*bytes, first->bytes), "an entry changes by writing back");
   }
   AutoPtr<Array<uchar>> added(reopened->Read(kAddedName));
   VexFuzz::Check(added.Get() && added->size == 3, "the added entry is not written back");

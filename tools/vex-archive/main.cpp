@@ -9,15 +9,21 @@
 // command line is the message and the command's usage, status 2. Files are
 // checked for the archive's magic and entry count before the engine opens
 // them, since the engine treats a broken archive as a broken invariant.
+// A command that writes holds the lock of the folder it writes in (the
+// archive's, or extract's output folder) from before it reads until it has
+// written, so that two commands on one archive take turns. Extract writes
+// through a ConfinedFolder: nothing it writes can leave DIR through a link.
 
 #include <Vex/Archive.h>
 #include <Vex/AutoPtr.h>
+#include <Vex/ConfinedFolder.h>
 #include <Vex/Location.h>
 #include <Vex/ProgramLog.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,13 +34,26 @@ namespace fs = std::filesystem;
 using Vex::Archive;
 using Vex::Array;
 using Vex::AutoPtr;
+using Vex::ConfinedFolder;
 using Vex::uchar;
 using Vex::uint;
+using Vex::uint64;
 
 namespace {
 
 const int kFailure = 1;
 const int kUsage = 2;
+
+// The longest file name (one part of a path) that file systems take.
+const std::size_t kLongestPart = 255;
+
+#ifdef _WIN32
+const bool kWindowsNames = true;
+const char* const kSeparators = "/\\";
+#else
+const bool kWindowsNames = false;
+const char* const kSeparators = "/";
+#endif
 
 const char* const kHelp =
     "Usage: vex-archive COMMAND ARGUMENTS\n"
@@ -66,15 +85,20 @@ const char* const kExtractHelp =
     "Usage: vex-archive extract FILE DIR\n"
     "\n"
     "Writes every entry of the archive FILE below DIR, which is created when missing. Every\n"
-    "name is checked before anything is written: a name that is absolute or climbs out of DIR\n"
-    "is refused.\n";
+    "name is checked before anything is written: a name that is absolute, climbs out of DIR or\n"
+    "cannot be a file name here, two entries of one name, and a name that would be a file and a\n"
+    "folder at once are refused, and so is an entry that would leave DIR through a link or find a\n"
+    "file where it needs a folder (or a folder where its file goes). Another command writing in\n"
+    "DIR is waited for.\n";
 
 const char* const kAddHelp =
     "Usage: vex-archive add FILE NAME SOURCE\n"
     "\n"
     "Replaces the entry NAME of the archive FILE with the bytes of the file SOURCE, or adds it\n"
     "when FILE has none of that name (names are stored in lower case, with forward slashes).\n"
-    "FILE is rewritten as a whole and replaced in one step.\n";
+    "A name that extract would refuse, alone or beside the entries FILE has, is refused. FILE is\n"
+    "rewritten as a whole and replaced in one step, never without an entry it cannot read; another\n"
+    "command writing in its folder is waited for.\n";
 
 // Reported failures end the command with status 1.
 struct Failure {
@@ -109,24 +133,98 @@ int CheckArchiveFile(const std::string& path) {
   return count;
 }
 
-// An entry name taken from outside: empty, absolute, a drive, or a ".."
-// step would place the entry outside the folder it is extracted to.
+// The parts of a name between the separators.
+std::vector<std::string> Parts(const std::string& name, const char* separators) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of(separators, start);
+    if (end == std::string::npos) end = name.size();
+    parts.push_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Whether Windows opens a device for this part of a path, in any folder:
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with any extension.
+bool IsWindowsDeviceName(const std::string& part) {
+  std::string base = Lower(part.substr(0, part.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+// An entry name taken from outside: why it cannot be a file below the
+// folder it is extracted to (empty, absolute, a drive, a ".." step, a part
+// no file system takes, on Windows a name Windows refuses or changes), or
+// an empty string.
 std::string CheckEntryName(const std::string& name) {
   if (name.empty()) return "the name is empty";
   if (name[0] == '/' || name[0] == '\\') return "the name is absolute";
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
     return "the name starts with a drive";
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    const std::string part = name.substr(start, end - start);
+  for (const std::string& part : Parts(name, "/\\")) {
     if (part == "..") return "the name climbs out of the folder";
     if (part.empty()) return "the name has an empty part";
-    start = end + 1;
+    if (part == ".") return "the name has a \".\" part";
+  }
+  for (const std::string& part : Parts(name, kSeparators))
+    if (part.size() > kLongestPart) return "a part of the name is longer than " + std::to_string(kLongestPart) + " bytes";
+  if (!kWindowsNames) return std::string();
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 32)
+      return "the name holds a control character, which Windows does not allow in file names";
+    if (std::strchr("<>:\"|?*", c))
+      return std::string("the name holds the character '") + c + "', which Windows does not allow in file names";
+  }
+  for (const std::string& part : Parts(name, kSeparators)) {
+    if (part.back() == '.' || part.back() == ' ')
+      return "a part of the name ends in a dot or a space, which Windows drops";
+    if (IsWindowsDeviceName(part)) return "the part \"" + part + "\" names a device on Windows";
   }
   return std::string();
 }
+
+// The entry names of one folder, to find those that cannot be files side
+// by side: two equal names, or one name as a file and as a folder.
+class EntryNames {
+public:
+  // Why name cannot be beside the names added before, or an empty string
+  // (and then it is added).
+  std::string Add(const std::string& name) {
+    const std::string key = Key(name);
+    const auto same = files.find(key);
+    if (same != files.end())
+      return "another entry has the same name" + std::string(same->second == name ? " (names are stored in lower case)"
+                                                                                   : " here (\"" + same->second + "\")");
+    const auto below = folders.find(key);
+    if (below != folders.end()) return Both(key, name, below->second);
+    for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
+      const auto file = files.find(key.substr(0, slash));
+      if (file != files.end()) return Both(file->first, file->second, name);
+    }
+    files[key] = name;
+    for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+      folders.emplace(key.substr(0, slash), name);
+    return std::string();
+  }
+
+private:
+  // The path the name stands for here, separators as '/'.
+  static std::string Key(const std::string& name) {
+    std::string key = Lower(name);
+    if (kWindowsNames) std::replace(key.begin(), key.end(), '\\', '/');
+    return key;
+  }
+  static std::string Both(const std::string& path, const std::string& file, const std::string& below) {
+    return "\"" + path + "\" would be both a file and a folder (entries \"" + file + "\" and \"" + below + "\")";
+  }
+
+  std::map<std::string, std::string> files;    // path -> entry name
+  std::map<std::string, std::string> folders;  // folder path -> the first entry below it
+};
 
 Array<uchar> ReadSource(const std::string& path) {
   std::error_code error;
@@ -143,11 +241,46 @@ Array<uchar> ReadSource(const std::string& path) {
   return bytes;
 }
 
+// The first entry whose bytes cannot be read, or an empty string.
+std::string UnreadableEntry(Archive& archive) {
+  for (int i = 0; i < archive.GetFileCount(); ++i) {
+    const std::string name = archive.GetFileName(i);
+    AutoPtr<Array<uchar>> bytes(archive.Read(name));
+    if (!bytes.Get()) return name;
+  }
+  return std::string();
+}
+
+// Writes the archive back. The engine refuses to when an entry's bytes
+// cannot be read, since they would be lost: that entry is named.
 void SaveArchive(Archive& archive, const std::string& path) {
   if (!archive.Save()) {
+    const std::string unreadable = UnreadableEntry(archive);
     archive.DiscardChanges();
+    if (!unreadable.empty())
+      Fail(path + ": damaged archive: the bytes of entry \"" + unreadable + "\" lie outside the file; it is left as it was");
     Fail(path + ": cannot be written; it is left as it was");
   }
+}
+
+// Takes the lock of the folder for the rest of the command, so that one
+// process at a time writes there; when another holds it, says so and waits.
+void LockFolder(ConfinedFolder& folder, const std::string& writing) {
+  std::string error;
+  ConfinedFolder::LockResult lock = folder.TryLock(error);
+  if (lock == ConfinedFolder::kHeld) {
+    std::fprintf(stderr, "vex-archive: waiting for another process that is writing %s\n", writing.c_str());
+    std::fflush(stderr);
+    lock = folder.Lock(error);
+  }
+  if (lock != ConfinedFolder::kLocked) Fail(folder.GetPath() + ": cannot lock the folder (" + error + ")");
+}
+
+// The folder that holds file, opened; null (with the reason in error) when
+// it cannot be.
+ConfinedFolder* OpenFolderOf(const std::string& file, std::string& error) {
+  const std::string folder = fs::path(file).parent_path().string();
+  return ConfinedFolder::Open(folder.empty() ? "." : folder, error);
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -157,6 +290,10 @@ int Pack(const std::vector<std::string>& args) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) Fail(dir + ": not a folder");
   if (fs::is_directory(output, error)) Fail(output + ": is a folder");
+  std::string problem;
+  AutoPtr<ConfinedFolder> folder(OpenFolderOf(output, problem));
+  if (!folder) Fail(output + ": cannot be written: its folder cannot be opened (" + problem + ")");
+  LockFolder(*folder, output);
 
   // Entry name -> file, in name order.
   std::map<std::string, fs::path> entries;
@@ -233,34 +370,79 @@ int List(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Why an entry cannot go where a link on its way leads.
+std::string LeadsOutside(const ConfinedFolder& folder) {
+  return "it leads outside " + folder.GetPath() + " through a link";
+}
+
+// Why the entry cannot be written below the folder as it is now, or an
+// empty string: a link on its way that leads outside, a file where it
+// needs a folder, a folder (or anything but a file) where its file goes.
+std::string CheckTarget(const ConfinedFolder& folder, const std::string& name) {
+  const std::string in = "\" in " + folder.GetPath();
+  // Each folder on the way, then the file itself.
+  for (std::size_t end = name.find_first_of(kSeparators);; end = name.find_first_of(kSeparators, end + 1)) {
+    const bool file = end == std::string::npos;
+    const std::string part = file ? name : name.substr(0, end);
+    uint64 size = 0;
+    const ConfinedFolder::Status status = folder.Inspect(part, size);
+    if (status == ConfinedFolder::kMissing) return std::string();  // created on writing, with all below it
+    if (status == ConfinedFolder::kOutside) return LeadsOutside(folder);
+    if (status == ConfinedFolder::kOk && !file) return "\"" + part + in + " is a file, where the entry needs a folder";
+    if (status == ConfinedFolder::kNotAFile && file) return "\"" + part + in + " is not a file";
+    if (status != ConfinedFolder::kOk && status != ConfinedFolder::kNotAFile)
+      return "\"" + part + in + " cannot be looked at";
+    if (file) return std::string();
+  }
+}
+
 int Extract(const std::vector<std::string>& args) {
   if (args.size() != 2) throw UsageError{"extract needs FILE and DIR", kExtractHelp};
   const std::string& path = args[0];
-  const fs::path root(args[1]);
+  const std::string& root = args[1];
   const int claimed = CheckArchiveFile(path);
   AutoPtr<Archive> archive(Archive::Open(path));
   if (archive->GetFileCount() < claimed)
     Fail(path + ": damaged archive: the directory ends after " + std::to_string(archive->GetFileCount()) + " of " +
          std::to_string(claimed) + " entries");
-  // Every name is checked before anything is written.
+  const auto refuse = [&path](const std::string& name, const std::string& problem) {
+    Fail(path + ": refusing to extract entry \"" + name + "\": " + problem);
+  };
+  // Every name is checked before anything is written, alone and beside the others.
+  EntryNames names;
   for (int i = 0; i < archive->GetFileCount(); ++i) {
     const std::string name = archive->GetFileName(i);
-    const std::string problem = CheckEntryName(name);
-    if (!problem.empty()) Fail(path + ": refusing to extract entry \"" + name + "\": " + problem);
+    std::string problem = CheckEntryName(name);
+    if (problem.empty()) problem = names.Add(name);
+    if (!problem.empty()) refuse(name, problem);
   }
   std::error_code error;
   fs::create_directories(root, error);
-  if (!fs::is_directory(root, error)) Fail(root.string() + ": cannot create the folder");
+  if (!fs::is_directory(root, error)) Fail(root + ": cannot create the folder");
+  std::string problem;
+  AutoPtr<ConfinedFolder> folder(ConfinedFolder::Open(root, problem));
+  if (!folder) Fail(root + ": cannot open the folder (" + problem + ")");
+  LockFolder(*folder, root);
+  // And what the folder holds on every entry's way, before anything is
+  // written; the writes below stay inside if it changes in the meantime.
+  for (int i = 0; i < archive->GetFileCount(); ++i) {
+    const std::string name = archive->GetFileName(i);
+    problem = CheckTarget(*folder, name);
+    if (!problem.empty()) refuse(name, problem);
+  }
   for (int i = 0; i < archive->GetFileCount(); ++i) {
     const std::string name = archive->GetFileName(i);
     AutoPtr<Array<uchar>> bytes(archive->Read(name));
     if (!bytes.Get()) Fail(path + ": damaged archive: the bytes of entry \"" + name + "\" lie outside the file");
-    const fs::path target = root / fs::path(name);
-    fs::create_directories(target.parent_path(), error);
-    if (error) Fail(target.parent_path().string() + ": cannot create the folder: " + error.message());
-    if (!Vex::LocationFile(target.string()).Write(*bytes)) Fail(target.string() + ": cannot be written");
+    const fs::path target = fs::path(root) / fs::path(name);
+    ConfinedFolder::Status status = folder->CreateParentFolders(name);
+    if (status == ConfinedFolder::kOutside) refuse(name, LeadsOutside(*folder));
+    if (status != ConfinedFolder::kOk) Fail(target.parent_path().string() + ": cannot create the folder");
+    status = folder->Replace(name, bytes->data, bytes->size);
+    if (status == ConfinedFolder::kOutside) refuse(name, LeadsOutside(*folder));
+    if (status != ConfinedFolder::kOk) Fail(target.string() + ": cannot be written");
   }
-  std::printf("extracted %d entries into %s\n", archive->GetFileCount(), root.string().c_str());
+  std::printf("extracted %d entries into %s\n", archive->GetFileCount(), root.c_str());
   return 0;
 }
 
@@ -272,10 +454,23 @@ int Add(const std::vector<std::string>& args) {
   const std::string problem = CheckEntryName(name);
   if (!problem.empty()) Fail("refusing entry name \"" + args[1] + "\": " + problem);
   name = Lower(name);
+  std::string error;
+  AutoPtr<ConfinedFolder> folder(OpenFolderOf(path, error));
+  if (!folder) {
+    CheckArchiveFile(path);
+    Fail(path + ": its folder cannot be opened (" + error + ")");
+  }
+  LockFolder(*folder, path);
   CheckArchiveFile(path);
   const Array<uchar> bytes = ReadSource(args[2]);
   AutoPtr<Archive> archive(Archive::Open(path));
   const bool replacing = archive->HasFile(name);
+  // Beside the other entries, it must still be a file that extract writes.
+  EntryNames names;
+  for (int i = 0; i < archive->GetFileCount(); ++i)
+    if (archive->GetFileName(i) != name) names.Add(archive->GetFileName(i));
+  const std::string clash = names.Add(name);
+  if (!clash.empty()) Fail("refusing entry name \"" + args[1] + "\": " + clash);
   if (!replacing && archive->GetFileCount() >= Vex::kArchiveMaximumFiles)
     Fail(path + ": full: an archive holds at most " + std::to_string(Vex::kArchiveMaximumFiles) + " entries");
   archive->Write(name, bytes);

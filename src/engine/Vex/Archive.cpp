@@ -79,7 +79,9 @@ public:
   explicit ArchiveBasicImpl(const std::string& path) : path(path), fileSize(0), modified(false) { OpenInput(true); }
 
   ~ArchiveBasicImpl() override {
-    if (modified && !Save()) VEX_ASSERT_FAILURE("src/engine/Vex/Archive", 46, "writeFile");
+    // An entry that cannot be read keeps the old file (WriteBack warns); a
+    // file that cannot be written is a broken invariant.
+    if (WriteBack() == WriteBackResult::kCannotWrite) VEX_ASSERT_FAILURE("src/engine/Vex/Archive", 46, "writeFile");
     input.close();
   }
 
@@ -129,17 +131,31 @@ public:
     return true;
   }
 
-  bool Save() override {
-    if (!modified) return true;
-    // Every entry's bytes come along, read or not, cached or not.
-    for (Entry& entry : files) {
+  bool Save() override { return WriteBack() == WriteBackResult::kWritten; }
+
+  void DiscardChanges() override { modified = false; }
+
+private:
+  enum class WriteBackResult { kWritten, kUnreadableEntry, kCannotWrite };
+
+  // Writes the file back if anything was written. Every entry's bytes come
+  // along, read or not, cached or not: when one of them cannot be read, the
+  // old file is kept as it is, since writing the archive without them would
+  // lose them for good.
+  WriteBackResult WriteBack() {
+    if (!modified) return WriteBackResult::kWritten;
+    std::vector<std::size_t> loadedHere;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      Entry& entry = files[i];
       if (entry.loaded) continue;
       if (!ReadEntry(entry, entry.data)) {
-        ProgramLog::Warning("Archive entry <" + entry.name + "> of <" + path + "> cannot be read; it is written empty");
-        entry.data.Resize(0);
-        entry.size = 0;
+        ProgramLog::Warning("Archive entry <" + entry.name + "> of <" + path +
+                            "> cannot be read; the archive is not written back and the old file is kept");
+        ForgetLargeEntries(loadedHere);
+        return WriteBackResult::kUnreadableEntry;
       }
       entry.loaded = true;
+      loadedHere.push_back(i);
     }
 
     uint64 offset = kHeaderSize;
@@ -149,7 +165,10 @@ public:
       offsets.push_back(offset);
       offset += entry.size;
     }
-    if (offset > std::numeric_limits<std::size_t>::max()) return false;
+    if (offset > std::numeric_limits<std::size_t>::max()) {
+      ForgetLargeEntries(loadedHere);
+      return WriteBackResult::kCannotWrite;
+    }
 
     std::vector<uchar> out;
     out.reserve(static_cast<std::size_t>(offset));
@@ -169,22 +188,31 @@ public:
     input.close();
     const bool written = Platform::ReplaceFileContents(path, out.data(), out.size()) == Platform::ReplaceResult::Ok;
     OpenInput(false);
-    if (!written) return false;
+    if (!written) {
+      ForgetLargeEntries(loadedHere);
+      return WriteBackResult::kCannotWrite;
+    }
 
+    std::vector<std::size_t> all;
     for (std::size_t i = 0; i < files.size(); ++i) {
       files[i].offset = offsets[i];
-      if (files[i].size > kArchiveCacheLimit) {
-        files[i].data.Resize(0);
-        files[i].loaded = false;
-      }
+      all.push_back(i);
     }
+    ForgetLargeEntries(all);
     modified = false;
-    return true;
+    return WriteBackResult::kWritten;
   }
 
-  void DiscardChanges() override { modified = false; }
+  // Drops the bytes of those entries that are larger than the cache keeps;
+  // each must be in the file at its offset, to be read again from there.
+  void ForgetLargeEntries(const std::vector<std::size_t>& indices) {
+    for (std::size_t i : indices) {
+      if (files[i].size <= kArchiveCacheLimit) continue;
+      files[i].data.Resize(0);
+      files[i].loaded = false;
+    }
+  }
 
-private:
   const Entry& At(int index, int line) const {
     if (index < 0 || static_cast<std::size_t>(index) >= files.size())
       VEX_ASSERT_FAILURE("src/engine/Vex/Archive", line, "index < files.size()");

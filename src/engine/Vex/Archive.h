@@ -3,9 +3,10 @@
 // A resource archive: one file opened as a table of named entries. The
 // directory is read on opening, an entry's bytes when first asked for, and
 // changes are held in memory and written back as a whole new file (replacing
-// the old one atomically) when the archive is destroyed. Names are stored and
-// compared in lower case. The file format is described in
-// docs/archive-format.md.
+// the old one atomically, through a temporary file beside it: the folder must
+// be writable) when the archive is destroyed. Names are stored and compared
+// in lower case. The file format, and every message the archive logs, are
+// described in docs/archive-format.md.
 
 #include <Vex/Array.h>
 #include <Vex/Types.h>
@@ -34,7 +35,9 @@ public:
   static Archive* Open(const std::string& path);
 
   // Writes the file back if anything was written; a file that cannot be
-  // written ends the process.
+  // written ends the process. When an entry's bytes cannot be read (they lie
+  // outside a cut-off file), nothing is written: a warning names the entry
+  // and the old file is kept, with every change made since it was opened lost.
   virtual ~Archive();
   virtual bool HasFile(const std::string& name) const = 0;
   // Lists the entries on standard output and returns their count.
@@ -51,8 +54,10 @@ public:
   // The byte count of entry index; out of range ends the process.
   virtual uint GetFileSize(int index) const = 0;
   // Writes the file back now if anything was written; false (and the old
-  // file untouched) when it cannot be written. For tools that report the
-  // failure instead of ending the process at destruction.
+  // file untouched) when it cannot be written, or when an entry's bytes
+  // cannot be read (with a warning naming the entry: writing the archive
+  // without them would lose them). For tools that report the failure
+  // instead of ending the process at destruction.
   virtual bool Save() = 0;
   // Forgets that anything was written, so that destruction writes nothing
   // back (after a failed Save, for instance).
