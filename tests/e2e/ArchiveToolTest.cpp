@@ -233,7 +233,9 @@ TEST_F(ArchiveToolTest, WritersWaitForTheLockOfTheFolderTheyWriteIn) {
     ASSERT_EQ(holder->Lock(error), Vex::ConfinedFolder::kLocked) << error;
     KillableChild writer(ToolArguments(c.arguments));
     ASSERT_TRUE(writer.Started());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Until it says that it waits (a minute at most, for a slow machine).
+    for (int i = 0; i < 1200 && writer.ErrorSoFar().find("waiting") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Tree(work / "box"), before) << c.arguments[0] << " wrote while the folder was locked";
     holder.reset();
     const ChildResult run = writer.Wait();

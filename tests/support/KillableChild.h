@@ -28,6 +28,8 @@ public:
   void Kill();
   // Waits for the end and collects the output.
   ChildResult Wait();
+  // What the child has written to its standard error so far.
+  std::string ErrorSoFar() const;
 
   struct State;
 

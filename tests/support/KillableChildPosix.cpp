@@ -46,4 +46,6 @@ ChildResult KillableChild::Wait() {
   return state->result;
 }
 
+std::string KillableChild::ErrorSoFar() const { return ReadFile(state->scratch / "err"); }
+
 } // namespace VexTest
