@@ -320,6 +320,8 @@ TEST(DensityEvaluate, MatchesTheFieldFormulas) {
       {"polyhedron exponent 4", DensityPolyhedron(farAxes, 2), V3(3, 4, 0), 0.5691445f},
       {"polyhedron0", DensityPolyhedron(axes, 0), V3(3, 4, 0), 3},
       {"polyhedron0 inside", DensityPolyhedron(farAxes, 0), V3(0, 0, 0), -2},
+      {"polyhedron0 third plane largest",
+       DensityPolyhedron({axes[0], farAxes[1], PlaneT<float>(V3(0, 0, 1), 3.0f)}, 0), V3(0, 0, 9), 6},
       {"polyhedron0 one plane", DensityPolyhedron({axes[0]}, 0), V3(3, 4, 0), 2},
       {"radial", DensityRadial(UnitSphere(), 1, 3), V3(2, 0, 0), -1},
       {"radial child not 1", DensityRadial(UnitSphere(), 1, 3), V3(3, 0, 0), -2},
