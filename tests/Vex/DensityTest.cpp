@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,62 @@ void ExpectNear(const V3& actual, const V3& expected, float tolerance) {
   EXPECT_NEAR(actual.z, expected.z, tolerance) << actual;
 }
 
-// One node of every kind, with its kind id and its shader expression for "p".
+// The bytes of a stream, spelled out by hand: the version 0 in 4 bytes, then
+// object ids, kind ids and counts in the compact form (all below 254 here, so
+// one byte each), floats and 32-bit integers as their little-endian bytes.
+struct Bytes {
+  std::vector<uchar> bytes{0, 0, 0, 0};
+
+  Bytes& Id(uint id) {
+    EXPECT_LT(id, 254u);
+    bytes.push_back(static_cast<uchar>(id));
+    return *this;
+  }
+  Bytes& Int(std::int32_t value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return Word(bits);
+  }
+  Bytes& Float(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return Word(bits);
+  }
+  Bytes& Vector(const V3& v) { return Float(v.x).Float(v.y).Float(v.z); }
+  // A new sphere under the object id: kind 16, centre, radius.
+  Bytes& Sphere(uint object, const V3& center, float radius) { return Id(object).Id(16).Vector(center).Float(radius); }
+  Bytes& S(uint object) { return Sphere(object, V3(0, 0, 0), 0.25f); }
+  Bytes& T(uint object) { return Sphere(object, V3(1, 0, 0), 1); }
+  // A new node under the object id 2 of the kind: the root of a tree.
+  static Bytes Root(uint kind) { return Bytes().Id(2).Id(kind); }
+
+private:
+  Bytes& Word(std::uint32_t bits) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uchar>(bits >> (8 * i)));
+    return *this;
+  }
+};
+
+std::string Hex(const uchar* begin, const uchar* end) {
+  std::string text;
+  char byte[4];
+  for (const uchar* b = begin; b != end; ++b) {
+    std::snprintf(byte, sizeof(byte), "%02X ", *b);
+    text += byte;
+  }
+  return text;
+}
+std::string Hex(const std::vector<uchar>& bytes) { return Hex(bytes.data(), bytes.data() + bytes.size()); }
+
+// One node of every kind, with its kind id, its shader expression for "p" and
+// the stream it is stored as. Each field has its own value, so that a field
+// left out or two fields swapped show in the bytes.
 struct KindCase {
   const char* name;
   uint id;
   std::function<Field()> make;
   std::string expression;
+  Bytes stream;
 };
 
 std::vector<KindCase> Kinds() {
@@ -48,47 +101,83 @@ std::vector<KindCase> Kinds() {
   const Planes threePlanes = {PlaneT<float>(V3(1, 0, 0), 1.0f), PlaneT<float>(V3(0, 1, 0), 2.0f),
                               PlaneT<float>(V3(0, 0, 1), 3.0f)};
   const std::string s = kS, t = kT;
+  // The repeat's bound: the child's lower corner (0.5, 1.5, 2.5) plus 0.01,
+  // and the lower corner plus period (2, 3, 4) times count (3, 1, 1) less 0.02.
+  const V3 low(0.5f + 0.01f, 1.5f + 0.01f, 2.5f + 0.01f), high(6.5f - 0.02f, 4.5f - 0.02f, 6.5f - 0.02f);
   return {
-      {"Add", 0, [] { return S()->Add(T()); }, "(" + s + " + " + t + ")"},
-      {"Box", 1, [] { return DensityBox(V3(1, 2, 3), V3(0.5f, 0.5f, 0.5f), 0.1f); },
-       "boxr(p, V3(1,2,3), V3(0.5,0.5,0.5), 0.1)"},
-      {"SharpBox", 2, [] { return DensityBox(V3(1, 2, 3), V3(0.5f, 0.5f, 0.5f), 0); },
-       "box(p, V3(1,2,3), V3(0.5,0.5,0.5))"},
-      {"Capsule", 3, [] { return DensityCapsule(V3(0, 0, 0), V3(0, 2, 0), 0.5f); },
-       "capsule(p, V3(0,0,0), V3(0,1,0), 2, 0.5)"},
-      {"Cylinder", 4, [] { return DensityCylinder(V3(0, 0, 0), V3(0, 0, 3), 1.5f); },
-       "cylinder(p, V3(0,0,0), V3(0,0,1), 1.5)"},
-      {"FractalWorley", 5, [] { return DensityFractalWorley(0.5f, 3, 2); }, "FractalWorley(p, 0.5, 3, 2)"},
-      {"Intersection", 6, [] { return S()->Intersect(T(), 0.5f); }, "max(" + s + ", " + t + ")"},
-      {"Mirror", 7, [] { return S()->Mirror(V3(0, 0, 0), V3(2, 0, 0)); },
-       "(length((p + 2.*max(dot(V3(0,0,0) - p, V3(1,0,0)), 0.)*V3(1,0,0)) - V3(0,0,0)) - 0.25)"},
-      {"MirrorRadial", 8, [] { return S()->MirrorRadial(V3(0, 0, 0), V3(0, 0, 1), 0.25f); },
-       "(length(mirrorRadial(p, V3(0,0,0), V3(1,-0,-0), V3(0,1,-0), 0.25) - V3(0,0,0)) - 0.25)"},
+      {"Add", 0, [] { return S()->Add(T()); }, "(" + s + " + " + t + ")", Bytes::Root(0).S(3).T(4)},
+      {"Box", 1, [] { return DensityBox(V3(1, 2, 3), V3(0.5f, 1.5f, 2.5f), 0.1f); },
+       "boxr(p, V3(1,2,3), V3(0.5,1.5,2.5), 0.1)",
+       Bytes::Root(1).Vector(V3(1, 2, 3)).Vector(V3(0.5f, 1.5f, 2.5f)).Float(0.1f)},
+      {"SharpBox", 2, [] { return DensityBox(V3(1, 2, 3), V3(0.5f, 1.5f, 2.5f), 0); },
+       "box(p, V3(1,2,3), V3(0.5,1.5,2.5))", Bytes::Root(2).Vector(V3(1, 2, 3)).Vector(V3(0.5f, 1.5f, 2.5f))},
+      {"Capsule", 3, [] { return DensityCapsule(V3(1, 2, 3), V3(1, 5, 7), 0.5f); },
+       "capsule(p, V3(1,2,3), V3(0,0.6,0.8), 5, 0.5)",
+       Bytes::Root(3).Vector(V3(1, 2, 3)).Vector(V3(0, 3, 4)).Vector(V3(0, 0.6f, 0.8f)).Float(5).Float(0.5f)},
+      {"Cylinder", 4, [] { return DensityCylinder(V3(1, 2, 3), V3(0, 3, 4), 1.5f); },
+       "cylinder(p, V3(1,2,3), V3(0,0.6,0.8), 1.5)",
+       Bytes::Root(4).Vector(V3(1, 2, 3)).Vector(V3(0, 0.6f, 0.8f)).Float(1.5f)},
+      {"FractalWorley", 5, [] { return DensityFractalWorley(0.5f, -3, 2); }, "FractalWorley(p, 0.5, -3, 2)",
+       Bytes::Root(5).Float(0.5f).Int(-3).Float(2)},
+      {"Intersection", 6, [] { return S()->Intersect(T(), 0.5f); }, "max(" + s + ", " + t + ")",
+       Bytes::Root(6).S(3).T(4).Float(0.5f)},
+      {"Mirror", 7, [] { return S()->Mirror(V3(1, 2, 3), V3(0, 3, 4)); },
+       "(length((p + 2.*max(dot(V3(1,2,3) - p, V3(0,0.6,0.8)), 0.)*V3(0,0.6,0.8)) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(7).S(3).Vector(V3(1, 2, 3)).Vector(V3(0, 0.6f, 0.8f))},
+      // The basis of the axis (0, 0, 1) comes with signed zeros.
+      {"MirrorRadial", 8, [] { return S()->MirrorRadial(V3(1, 2, 3), V3(0, 0, 1), 0.25f); },
+       "(length(mirrorRadial(p, V3(1,2,3), V3(1,-0,-0), V3(0,1,-0), 0.25) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(8).S(3).Vector(V3(1, 2, 3)).Vector(V3(1, -0.0f, -0.0f)).Vector(V3(0, 1, -0.0f)).Float(0.25f)},
       {"Polyhedron", 9, [twoPlanes] { return DensityPolyhedron(twoPlanes, 2); },
        "(pow(min(pow(abs(dot(p, V3(1,0,0)) / 1), 4), 1e30) + min(pow(abs(dot(p, V3(0,1,0)) / 2), 4), 1e30), 0.25) "
-       "- 1.)"},
+       "- 1.)",
+       Bytes::Root(9).Id(2).Vector(V3(1, 0, 0)).Float(1).Vector(V3(0, 1, 0)).Float(2).Float(4).Float(0.25f)},
       {"Polyhedron0", 10, [threePlanes] { return DensityPolyhedron(threePlanes, 0); },
-       "max(dot(p, V3(1,0,0)) - 1, max(dot(p, V3(0,1,0)) - 2, dot(p, V3(0,0,1)) - 3))"},
-      {"Radial", 11, [] { return DensityRadial(S(), 1, 3); }, "(length(p) - (1 + 2 * " + s + "))"},
-      {"Repeat", 12, [] { return Repeated(); },
-       "max((length((mod(p - V3(-0.5,-0.5,-0.5), V3(2,2,2)) + V3(-0.5,-0.5,-0.5)) - V3(0,0,0)) - 0.5),"
-       "box(p, V3(2.495,0.495,0.495), V3(2.985,0.985,0.985)))"},
-      {"Ring", 13, [] { return DensityRing(V3(1, 2, 3), 2, 0.5f); }, "(abs(length(p.xy - V3(1,2,3).xy) - 2) - 0.5)"},
-      {"Scale", 14, [] { return S()->Scale(V3(2, 2, 2)); }, "(length((p / V3(2,2,2)) - V3(0,0,0)) - 0.25)"},
-      {"Shell", 15, [] { return DensityShell(V3(1, 2, 3), 2, 0.5f); }, "(abs(length(p - V3(1,2,3)) - 2) - 0.5)"},
-      {"Sphere", 16, [] { return S(); }, s},
-      {"Subtract", 17, [] { return S()->Subtract(T(), 0.5f); }, "intersect(" + s + ", -" + t + ", 0.5)"},
-      {"Subtract0", 18, [] { return S()->Subtract(T(), 0); }, "max(" + s + ", -" + t + ")"},
-      {"Translate", 19, [] { return S()->Translate(V3(1, 2, 3)); }, "(length((p - V3(1,2,3)) - V3(0,0,0)) - 0.25)"},
-      {"Union", 20, [] { return S()->Union(T(), 0.5f); }, "smoothUnion(" + s + ", " + t + ", 0.5)"},
-      {"Union0", 21, [] { return S()->Union(T(), 0); }, "min(" + s + ", " + t + ")"},
-      {"Wedge", 22, [] { return DensityWedge(V3(0, 0, 0), 1, 2, 3, 4, 5); }, "wedge(p, V3(0,0,0), 1, 2, 3, 4, 5)"},
-      {"Expand", 23, [] { return S()->Expand(V3(1, 0, 0)); }, "(length(expand(p, V3(1,0,0)) - V3(0,0,0)) - 0.25)"},
-      {"ExpandRadial", 24, [] { return S()->ExpandRadial(V3(0, 1, 0), 0.5f); },
-       "(length(expandRadial(p, V3(0,1,0), 0.5) - V3(0,0,0)) - 0.25)"},
-      {"Multiply", 25, [] { return S()->Multiply(3); }, "(3 * max(" + s + ", 0.))"},
-      {"PinchAxis", 26, [] { return S()->PinchAxis(V3(0, 1, 0)); }, "(length(pinchAxis(p, V3(0,1,0)) - V3(0,0,0)) - 0.25)"},
-      {"PinchY", 27, [] { return S()->PinchY(V3(0, 1, 0)); }, "(length(pinchY(p, V3(0,1,0)) - V3(0,0,0)) - 0.25)"},
+       "max(dot(p, V3(1,0,0)) - 1, max(dot(p, V3(0,1,0)) - 2, dot(p, V3(0,0,1)) - 3))",
+       Bytes::Root(10).Id(3).Vector(V3(1, 0, 0)).Float(1).Vector(V3(0, 1, 0)).Float(2).Vector(V3(0, 0, 1)).Float(3)},
+      {"Radial", 11, [] { return DensityRadial(S(), 1, 3); }, "(length(p) - (1 + 2 * " + s + "))",
+       Bytes::Root(11).S(3).Float(1).Float(2)},
+      {"Repeat", 12, [] { return DensitySphere(V3(1, 2, 3), 0.5f)->Repeat(V3(3, 1, 1), V3(0, 1, 2)); },
+       "max((length((mod(p - V3(0.5,1.5,2.5), V3(2,3,4)) + V3(0.5,1.5,2.5)) - V3(1,2,3)) - 0.5),"
+       "box(p, V3(3.495,2.995,4.495), V3(2.985,1.485,1.985)))",
+       Bytes::Root(12)
+           .Sphere(3, V3(1, 2, 3), 0.5f)
+           .Id(4)
+           .Id(2)
+           .Vector((high + low) / 2.0f)
+           .Vector((high - low) / 2.0f)
+           .Vector(V3(2, 3, 4))
+           .Vector(V3(0.5f, 1.5f, 2.5f))},
+      {"Ring", 13, [] { return DensityRing(V3(1, 2, 3), 2, 0.5f); }, "(abs(length(p.xy - V3(1,2,3).xy) - 2) - 0.5)",
+       Bytes::Root(13).Vector(V3(1, 2, 3)).Float(2).Float(0.5f)},
+      {"Scale", 14, [] { return S()->Scale(V3(2, 3, 4)); }, "(length((p / V3(2,3,4)) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(14).S(3).Vector(V3(2, 3, 4))},
+      {"Shell", 15, [] { return DensityShell(V3(1, 2, 3), 2, 0.5f); }, "(abs(length(p - V3(1,2,3)) - 2) - 0.5)",
+       Bytes::Root(15).Vector(V3(1, 2, 3)).Float(2).Float(0.5f)},
+      // Written out byte by byte: 1, 2, 3 and 0.5 as IEEE-754 singles.
+      {"Sphere", 16, [] { return DensitySphere(V3(1, 2, 3), 0.5f); }, "(length(p - V3(1,2,3)) - 0.5)",
+       Bytes{{0, 0, 0, 0, 0x02, 0x10, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00,
+              0x00, 0x3F}}},
+      {"Subtract", 17, [] { return S()->Subtract(T(), 0.5f); }, "intersect(" + s + ", -" + t + ", 0.5)",
+       Bytes::Root(17).S(3).T(4).Float(0.5f)},
+      {"Subtract0", 18, [] { return S()->Subtract(T(), 0); }, "max(" + s + ", -" + t + ")", Bytes::Root(18).S(3).T(4)},
+      {"Translate", 19, [] { return S()->Translate(V3(1, 2, 3)); }, "(length((p - V3(1,2,3)) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(19).S(3).Vector(V3(1, 2, 3))},
+      {"Union", 20, [] { return S()->Union(T(), 0.5f); }, "smoothUnion(" + s + ", " + t + ", 0.5)",
+       Bytes::Root(20).S(3).T(4).Float(0.5f)},
+      {"Union0", 21, [] { return S()->Union(T(), 0); }, "min(" + s + ", " + t + ")", Bytes::Root(21).S(3).T(4)},
+      {"Wedge", 22, [] { return DensityWedge(V3(6, 7, 8), 1, 2, 3, 4, 5); }, "wedge(p, V3(6,7,8), 1, 2, 3, 4, 5)",
+       Bytes::Root(22).Vector(V3(6, 7, 8)).Float(1).Float(2).Float(3).Float(4).Float(5)},
+      {"Expand", 23, [] { return S()->Expand(V3(1, 2, 3)); }, "(length(expand(p, V3(1,2,3)) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(23).S(3).Vector(V3(1, 2, 3))},
+      {"ExpandRadial", 24, [] { return S()->ExpandRadial(V3(1, 2, 3), 0.5f); },
+       "(length(expandRadial(p, V3(1,2,3), 0.5) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(24).S(3).Vector(V3(1, 2, 3)).Float(0.5f)},
+      {"Multiply", 25, [] { return S()->Multiply(3); }, "(3 * max(" + s + ", 0.))", Bytes::Root(25).S(3).Float(3)},
+      {"PinchAxis", 26, [] { return S()->PinchAxis(V3(1, 2, 3)); },
+       "(length(pinchAxis(p, V3(1,2,3)) - V3(0,0,0)) - 0.25)", Bytes::Root(26).S(3).Vector(V3(1, 2, 3))},
+      {"PinchY", 27, [] { return S()->PinchY(V3(1, 2, 3)); }, "(length(pinchY(p, V3(1,2,3)) - V3(0,0,0)) - 0.25)",
+       Bytes::Root(27).S(3).Vector(V3(1, 2, 3))},
   };
 }
 
@@ -147,6 +236,21 @@ TEST(DensityPrinting, UsesThePointExpressionAndDefaultNumberFormat) {
   EXPECT_EQ(DensityPolyhedron({PlaneT<float>(V3(0, 0, 1), 0.5f)}, 0)->ToString(), "dot(p, V3(0,0,1)) - 0.5");
 }
 
+// A locale that writes a decimal comma and groups thousands with points.
+struct CommaDecimals : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(DensityPrinting, NumbersIgnoreTheGlobalLocale) {
+  // Shader code needs a decimal point whatever locale the program runs in.
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  const std::string text = DensitySphere(V3(0.5f, 1234, 0), 1234.5f)->ToString();
+  std::locale::global(previous);
+  EXPECT_EQ(text, "(length(p - V3(0.5,1234,0)) - 1234.5)");
+}
+
 TEST(DensityKinds, FactoriesPickTheKindByTheirArguments) {
   struct Case {
     const char* name;
@@ -174,6 +278,11 @@ TEST(DensityKinds, FactoriesPickTheKindByTheirArguments) {
 
 TEST(DensityEvaluate, MatchesTheFieldFormulas) {
   const Planes axes = {PlaneT<float>(V3(1, 0, 0), 1.0f), PlaneT<float>(V3(0, 1, 0), 1.0f)};
+  const Planes farAxes = {PlaneT<float>(V3(1, 0, 0), 2.0f), PlaneT<float>(V3(0, 1, 0), 4.0f)};
+  // A capsule along (0, 0.6, 0.8) from (1, 2, 3) to (1, 5, 7), and a mirror
+  // plane through (1, 2, 3) with that normal.
+  const Field slanted = DensityCapsule(V3(1, 2, 3), V3(1, 5, 7), 0.5f);
+  const Field mirrored = DensitySphere(V3(1, 3.2f, 4.6f), 0.5f)->Mirror(V3(1, 2, 3), V3(0, 3, 4));
   struct Case {
     const char* name;
     Field field;
@@ -183,8 +292,12 @@ TEST(DensityEvaluate, MatchesTheFieldFormulas) {
   const float sigma4 = 1 / (1 + std::exp(-4.0f));
   const Case cases[] = {
       {"add", UnitSphere()->Add(T()), V3(2, 0, 0), 1},
+      {"add both non-zero", UnitSphere()->Add(T()), V3(3, 0, 0), 3},
       {"box outside", DensityBox(V3(0, 0, 0), V3(1, 1, 1), 0.5f), V3(2, 0, 0), 1},
       {"box inside", DensityBox(V3(0, 0, 0), V3(1, 1, 1), 0.5f), V3(0, 0, 0), -0.5f},
+      // q = (4, 2, 0) - (2, 1, 0.5) * 0.75 = (2.5, 1.25, -0.375).
+      {"box shrinks by its radius", DensityBox(V3(1, 2, 3), V3(2, 1, 0.5f), 0.25f), V3(5, 4, 3), 2.5450850f},
+      {"sharp box corner", DensityBox(V3(1, 2, 3), V3(2, 1, 0.5f), 0), V3(5, 4, 3), std::sqrt(5.0f)},
       {"sharp box outside", DensityBox(V3(1, 0, 0), V3(1, 1, 1), 0), V3(5, 0, 0), 3},
       {"sharp box inside", DensityBox(V3(0, 0, 0), V3(1, 1, 1), 0), V3(0.5f, 0, 0), 0},
       {"sharp box centre", DensityBox(V3(0, 0, 0), V3(1, 1, 1), 0), V3(0, 0, 0), 0},
@@ -192,32 +305,55 @@ TEST(DensityEvaluate, MatchesTheFieldFormulas) {
       {"capsule side", DensityCapsule(V3(0, 0, 0), V3(2, 0, 0), 0.5f), V3(1, 1, 0), 0.5f},
       {"capsule past end", DensityCapsule(V3(0, 0, 0), V3(2, 0, 0), 0.5f), V3(3, 0, 0), 0.5f},
       {"capsule before start", DensityCapsule(V3(0, 0, 0), V3(2, 0, 0), 0.5f), V3(-1, 0, 0), 0.5f},
+      {"slanted capsule side", slanted, V3(1, 5.1f, 3.8f), 1.5f},
+      {"slanted capsule past end", slanted, V3(1, 6.2f, 8.6f), 1.5f},
+      {"slanted capsule before start", slanted, V3(1, 0.8f, 1.4f), 1.5f},
       {"intersection", UnitSphere()->Intersect(T(), 5), V3(2, 0, 0), 1},
       {"mirror reflected", DensitySphere(V3(1, 0, 0), 0.5f)->Mirror(V3(0, 0, 0), V3(2, 0, 0)), V3(-1, 0, 0), -0.5f},
       {"mirror kept side", DensitySphere(V3(1, 0, 0), 0.5f)->Mirror(V3(0, 0, 0), V3(2, 0, 0)), V3(1, 0, 0), -0.5f},
+      {"mirror slanted reflected", mirrored, V3(1, 0.8f, 1.4f), -0.5f},
+      {"mirror slanted kept side", mirrored, V3(2, 3.2f, 4.6f), 0.5f},
       {"polyhedron", DensityPolyhedron(axes, 1), V3(3, 4, 0), 4},
       {"polyhedron negative ratio", DensityPolyhedron(axes, 1), V3(-2, 0, 0), 1},
       {"polyhedron clamped term", DensityPolyhedron(axes, 20), V3(1e3f, 0, 0), std::pow(1e35f, 1 / 40.0f) - 1},
+      {"polyhedron divides by d", DensityPolyhedron(farAxes, 1), V3(3, 4, 0), std::sqrt(1.5f * 1.5f + 1) - 1},
+      {"polyhedron exponent 4", DensityPolyhedron(farAxes, 2), V3(3, 4, 0), 0.5691445f},
       {"polyhedron0", DensityPolyhedron(axes, 0), V3(3, 4, 0), 3},
+      {"polyhedron0 inside", DensityPolyhedron(farAxes, 0), V3(0, 0, 0), -2},
+      {"polyhedron0 third plane largest",
+       DensityPolyhedron({axes[0], farAxes[1], PlaneT<float>(V3(0, 0, 1), 3.0f)}, 0), V3(0, 0, 9), 6},
       {"polyhedron0 one plane", DensityPolyhedron({axes[0]}, 0), V3(3, 4, 0), 2},
       {"radial", DensityRadial(UnitSphere(), 1, 3), V3(2, 0, 0), -1},
+      {"radial child not 1", DensityRadial(UnitSphere(), 1, 3), V3(3, 0, 0), -2},
       {"repeat copy", Repeated(), V3(4, 0, 0), 0},
       {"repeat between copies", Repeated(), V3(3, 0, 0), 0.5f},
       {"repeat outside bound", Repeated(), V3(8, 0, 0), 8 - 5.48f},
       {"ring ignores z", DensityRing(V3(0, 0, 5), 2, 0.5f), V3(3, 0, -7), 0.5f},
+      {"ring off the origin", DensityRing(V3(1, 2, 5), 2, 0.5f), V3(4, 6, -7), 2.5f},
       {"scale not rescaled", UnitSphere()->Scale(V3(2, 2, 2)), V3(4, 0, 0), 1},
+      {"scale per axis", UnitSphere()->Scale(V3(2, 3, 4)), V3(4, 3, 8), 2},
       {"shell", DensityShell(V3(0, 0, 0), 2, 0.5f), V3(0, 0, 0), 1.5f},
+      {"shell off the origin", DensityShell(V3(1, 2, 3), 2, 0.5f), V3(1, 2, 8), 2.5f},
       {"sphere", DensitySphere(V3(1, 2, 3), 1), V3(1, 2, 6), 2},
       {"subtract smooth", UnitSphere()->Subtract(T(), 4), V3(0, 0, 0), -1 + sigma4},
+      // x = 1.5, y = -0.5 - 1.5 = -2: 1.5 - 2 sigma(-1).
+      {"subtract smooth outside both", UnitSphere()->Subtract(T(), 0.5f), V3(2.5f, 0, 0), 0.9621172f},
       {"subtract hard", UnitSphere()->Subtract(T(), 0), V3(-0.5f, 0, 0), -0.5f},
       {"subtract hard cut", UnitSphere()->Subtract(T(), 0), V3(0, 0, 0), 0},
       {"translate", UnitSphere()->Translate(V3(3, 0, 0)), V3(3, 0, 0), -1},
+      {"translate per axis", UnitSphere()->Translate(V3(1, 2, 3)), V3(1, 2, 5), 1},
       {"union smooth", UnitSphere()->Union(T(), 4), V3(0, 0, 0), -1 + (1 - sigma4)},
+      // x = 1, y = sqrt(5) - 1.
+      {"union smooth outside both", UnitSphere()->Union(T(), 4), V3(0, 2, 0), 1.0661081f},
       {"union hard", UnitSphere()->Union(T(), 0), V3(0, 0, 0), -1},
       {"expand outside", UnitSphere()->Expand(V3(2, 0, 0)), V3(3, 0, 0), 0},
       {"expand inside", UnitSphere()->Expand(V3(2, 0, 0)), V3(1.5f, 0.5f, 0), -0.5f},
+      {"expand per axis", UnitSphere()->Expand(V3(2, 1, 0)), V3(3, 1.5f, 0.5f), std::sqrt(1.5f) - 1},
       {"multiply not clamped", UnitSphere()->Multiply(3), V3(0, 0, 0), -3},
+      {"multiply outside", UnitSphere()->Multiply(0.5f), V3(4, 0, 0), 1.5f},
       {"pinch y", UnitSphere()->PinchY(V3(1, 0, 0)), V3(1, 0.5f, 0), 0.687384f},
+      // y' = 0.5 e^(0.5^2).
+      {"pinch y squares the projection", UnitSphere()->PinchY(V3(0.5f, 0, 0)), V3(1, 0.5f, 0), 0.1883519f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.field->Evaluate(c.p), c.expected, 2e-5f) << c.name;
 }
@@ -325,6 +461,25 @@ TEST(DensityStorage, KindIdsFollowTheTable) {
   }
 }
 
+TEST(DensityStorage, EveryKindSavesToItsExactBytes) {
+  for (const KindCase& c : Kinds()) {
+    const std::vector<uchar>& expected = c.stream.bytes;
+    const Array<uchar> saved = SaveField(c.make());
+    ASSERT_GT(saved.size, expected.size()) << c.name;
+    EXPECT_EQ(Hex(saved.begin(), saved.begin() + expected.size()), Hex(expected)) << c.name;
+    EXPECT_EQ(Hex(saved.begin() + expected.size(), saved.end()), Hex(std::vector<uchar>(saved.size - expected.size(), 0)))
+        << c.name << ": nothing but slack after the tree";
+    // The same bytes read back give the node: its expression, and the bytes
+    // again when it is saved.
+    Field loaded;
+    ASSERT_TRUE(LoadField(Array<uchar>(expected.data(), static_cast<uint>(expected.size())), loaded)) << c.name;
+    EXPECT_EQ(loaded->ToString(), c.expression) << c.name;
+    const Array<uchar> again = SaveField(loaded);
+    ASSERT_GT(again.size, expected.size()) << c.name;
+    EXPECT_EQ(Hex(again.begin(), again.begin() + expected.size()), Hex(expected)) << c.name;
+  }
+}
+
 TEST(DensityStorage, EveryKindLoadsBackAsItWasSaved) {
   for (const KindCase& c : Kinds()) {
     const Field original = c.make();
@@ -368,6 +523,20 @@ TEST(DensityStorage, FieldsPassInDeclarationOrder) {
   int param2 = 0;
   std::memcpy(&param2, worley.data + 10, 4);
   EXPECT_EQ(param2, -3);
+}
+
+TEST(DensityStorage, ReadingPlanesReplacesTheOnesANodeHad) {
+  const Field polyhedron = DensityPolyhedron({PlaneT<float>(V3(1, 0, 0), 1.0f), PlaneT<float>(V3(0, 1, 0), 2.0f)}, 0);
+  const Array<uchar> body = Save([](Serializer& s) {
+    Id(s, 1);
+    Vector(s, V3(0, 0, 1));
+    Float(s, 0.5f);
+  });
+  LocationMemory in(body);
+  AutoPtr<Serializer> loader(CreateLoader(in));
+  Serialize(*polyhedron, *loader);
+  EXPECT_TRUE(loader->IsValid());
+  EXPECT_EQ(polyhedron->ToString(), "dot(p, V3(0,0,1)) - 0.5");
 }
 
 TEST(DensityStorage, ASharedNodeIsWrittenOnceAndLoadsShared) {

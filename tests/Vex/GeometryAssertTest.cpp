@@ -38,6 +38,8 @@ TEST(GeometryInvariants, BrokenDensityArgumentsStopTheProgram) {
   const InvariantCase cases[] = {
       {"polyhedron-empty", "src/engine/Vex/Density", "56", "!planes.empty()"},
       {"polyhedron-empty-print", "src/engine/Vex/Density", "56", "!planes.empty()"},
+      {"smooth-polyhedron-empty", "src/engine/Vex/Density", "56", "!planes.empty()"},
+      {"polyhedron0-empty-print", "src/engine/Vex/Density", "56", "!planes.empty()"},
       {"capsule-zero-length", "src/engine/Vex/V3", "265", "l > 1e-8"},
       {"cylinder-zero-axis", "src/engine/Vex/V3", "265", "l > 1e-8"},
       {"mirror-zero-normal", "src/engine/Vex/V3", "265", "l > 1e-8"},

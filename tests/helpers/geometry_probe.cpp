@@ -62,6 +62,10 @@ int Run(const std::string& action) {
     return static_cast<int>(DensityPolyhedron(std::vector<PlaneT<float>>(), 0)->Evaluate(origin));
   if (action == "polyhedron-empty-print")
     return static_cast<int>(DensityPolyhedron(std::vector<PlaneT<float>>(), 1)->ToString().size());
+  if (action == "smooth-polyhedron-empty")
+    return static_cast<int>(DensityPolyhedron(std::vector<PlaneT<float>>(), 1)->Evaluate(origin));
+  if (action == "polyhedron0-empty-print")
+    return static_cast<int>(DensityPolyhedron(std::vector<PlaneT<float>>(), 0)->ToString().size());
   std::fprintf(stderr, "geometry_probe: unknown action '%s'\n", action.c_str());
   return 2;
 }
