@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Vex;
@@ -269,10 +270,13 @@ TEST(MeshNormals, ComputeNormalsWeighsLargerFacesMore) {
   mesh.AddVertex(0, 0, 3);
   mesh.AddVertex(3, 0, 0);
   mesh.AddTriangle(0, 1, 2);  // face normal (0, 0, -1)
-  mesh.AddTriangle(0, 3, 4);  // face normal cross((3,0,0), (0,0,3)) = (0, -9, 0)
+  mesh.AddTriangle(3, 4, 0);  // face normal cross((0,0,-3), (3,0,-3)) = (0, -9, 0)
   mesh.AddVertex(9, 9, 9);    // in no triangle: stays as it is (zero after the reset)
   mesh.ComputeNormals();
   ExpectNear(mesh[0].normal, Normalize(V3(0, -9, -1)));
+  // Vertex 3 starts the second triangle and is no corner of the first.
+  ExpectNear(mesh[1].normal, V3(0, 0, -1));
+  ExpectNear(mesh[3].normal, V3(0, -1, 0));
   EXPECT_EQ(mesh[5].normal, V3(0, 0, 0));
 }
 
@@ -519,8 +523,10 @@ TEST(MeshDecomposition, SplitsIntoEdgeConnectedParts) {
   for (int i = 0; i < 3; ++i) mesh.AddVertex(static_cast<float>(i), 0, 0);
   mesh.AddVertex(9, 9, 9);  // alone
   for (int i = 0; i < 3; ++i) mesh.AddVertex(static_cast<float>(i), 5, 0);
+  mesh.AddVertex(0, 5, 1);
   mesh.AddTriangle(4, 5, 6);
   mesh.AddTriangle(0, 1, 2);
+  mesh.AddTriangle(5, 4, 7);  // folded onto the first along the edge 4-5
   std::vector<Mesh*> parts;
   mesh.ComputeDecomp(parts);
   ASSERT_EQ(parts.size(), 3u);
@@ -530,8 +536,9 @@ TEST(MeshDecomposition, SplitsIntoEdgeConnectedParts) {
   EXPECT_EQ(Indices(*parts[0]), (std::vector<uint>{0, 2, 1}));
   EXPECT_EQ(Positions(*parts[1]), (std::vector<V3>{V3(9, 9, 9)}));
   EXPECT_EQ(parts[1]->GetIndices(), 0u);
-  EXPECT_EQ(Positions(*parts[2]), (std::vector<V3>{V3(0, 5, 0), V3(2, 5, 0), V3(1, 5, 0)}));
-  EXPECT_EQ(Indices(*parts[2]), (std::vector<uint>{0, 2, 1}));
+  // Every edge links: 4 pushes 5, 6 and 7, and 7 comes out first.
+  EXPECT_EQ(Positions(*parts[2]), (std::vector<V3>{V3(0, 5, 0), V3(0, 5, 1), V3(2, 5, 0), V3(1, 5, 0)}));
+  EXPECT_EQ(Indices(*parts[2]), (std::vector<uint>{0, 3, 2, 3, 0, 1}));
   for (Mesh* part : parts) delete part;
 
   parts.clear();
@@ -672,6 +679,16 @@ TEST(MeshRendering, DrawAndBufferDeletionGoThroughTheRegisteredRenderer) {
   EXPECT_EQ(cleared->indexBuffer, 0u);
   delete cleared;
   EXPECT_EQ(renderer.deleted.size(), 1u);
+
+  // A mesh that holds one buffer only gives that one back too.
+  for (const std::pair<uint, uint>& buffers : {std::make_pair(21u, 0u), std::make_pair(0u, 22u)}) {
+    Mesh* half = Square();
+    half->vertexBuffer = buffers.first;
+    half->indexBuffer = buffers.second;
+    delete half;
+    EXPECT_EQ(renderer.deleted.back(), buffers);
+  }
+  EXPECT_EQ(renderer.deleted.size(), 3u);
   EXPECT_EQ(SetMeshRenderer(nullptr), &renderer);
 }
 
