@@ -109,6 +109,15 @@ TEST(AABB, SlabTestFindsTheEntryParameter) {
       {"skew miss", Ray(V3(-1, 0.5f, 0.5f), V3(1, 2, 0)), false, 0},
       {"pointing away, box behind", Ray(V3(3, 0.5f, 0.5f), V3(1, 0, 0)), true, -3},
       {"from inside", Ray(V3(0.5f, 0.5f, 0.5f), V3(0, 0, 1)), true, -0.5f},
+      // Lying in a face plane and crossing the face: a hit, as a graze is.
+      {"in the lower x face plane", Ray(V3(0, -1, 0.5f), V3(0, 1, 0)), true, 1},
+      {"in the upper x face plane", Ray(V3(1, 3, 0.5f), V3(0, -1, 0)), true, 2},
+      {"in the lower y face plane", Ray(V3(-2, 0, 0.5f), V3(1, 0, 0)), true, 2},
+      {"in the upper y face plane", Ray(V3(0.5f, 1, -1), V3(0, 0, 2)), true, 0.5f},
+      {"in the lower z face plane", Ray(V3(0.5f, -3, 0), V3(0, 1, 0)), true, 3},
+      {"in the upper z face plane", Ray(V3(2, 0.5f, 1), V3(-1, 0, 0)), true, 1},
+      {"in the lower y face plane, beside the face", Ray(V3(-2, 0, 3), V3(1, 0, 0)), false, 0},
+      {"in the upper x face plane, beside the face", Ray(V3(1, -1, -0.5f), V3(0, 1, 0)), false, 0},
   };
   for (const RayBoxCase& c : cases) {
     float t = 12345;
