@@ -140,6 +140,7 @@ TEST(AABB, PlaneTestComparesCornerSides) {
       {Plane(V3(0, 0, 1), -1), false},
       {Plane(V3(1, 0, 0), 1), true},     // touching the upper face: distance 0 counts as the positive side
       {Plane(V3(-1, 0, 0), 0), true},    // touching the lower face from the other side
+      {Plane(Normalize(V3(1, 1, 1)), 0), false},  // touching corner 0 only: every corner on the positive side
       {Plane(Normalize(V3(1, 1, 1)), 1), true},
       {Plane(Normalize(V3(1, 1, 1)), 0.25f), true},  // cuts off corner 0 alone
       {Plane(Normalize(V3(1, 1, 1)), 1.8f), false},
@@ -161,6 +162,9 @@ TEST(AABB, TriangleTestUsesTheSupportingPlaneOnly) {
       {"slanted, plane crosses", V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), true},
       // Only corner 7 lies on the plane, and a side of 0 is not the positive side.
       {"plane touching the far corner", V3(3, 0, 0), V3(0, 3, 0), V3(0, 0, 3), false},
+      // Corner 0 on the plane is on the other side from the corners above it.
+      {"plane touching corner 0", V3(1, -1, 0), V3(0, 1, -1), V3(-1, 0, 1), true},
+      {"plane just off corner 0", V3(1, -1, -0.25f), V3(0, 1, -1.25f), V3(-1, 0, 0.75f), false},
   };
   for (const Case& c : cases) EXPECT_EQ(kUnit.IntersectsTri(c.a, c.b, c.c), c.hit) << c.name;
 }

@@ -196,6 +196,14 @@ TEST(MeshEditing, TransformMovesPositionsAndKeepsNormalsPerpendicular) {
   ExpectNear(mesh[0].normal, Normalize(V3(0.5f, 1, 0)));
   mesh.Rotate(std::acos(-1.0f) / 2, 0, 0);  // yaw: +90 degrees about y
   ExpectNear(mesh[0].position, V3(-1, 1, -3));
+
+  // A last row other than (0, 0, 0, 1): positions are not divided by w, and
+  // normals are transformed with w = 0.
+  Mesh projected;
+  projected.AddVertex(V3(1, 2, 3), V3(0, 1, 0), 0, 0);
+  projected.Transform(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1));
+  EXPECT_EQ(projected[0].position, V3(1, 2, 3));
+  ExpectNear(projected[0].normal, V3(0, 1, 0));
 }
 
 TEST(MeshEditing, CenteringAndSizingUseTheBoundingBox) {
@@ -204,6 +212,9 @@ TEST(MeshEditing, CenteringAndSizingUseTheBoundingBox) {
   EXPECT_EQ(mesh->GetAABB(), AABB(V3(-0.5f, -0.5f, 0), V3(0.5f, 0.5f, 0)));
   mesh->SetWidth(4)->SetHeight(2);
   EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 0)));
+  mesh->AddVertex(0, 0, 2);
+  mesh->SetDepth(1);
+  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 1)));
   delete mesh;
 }
 
@@ -285,6 +296,8 @@ TEST(MeshNormals, SmoothNormalsBlendsEdgeNeighboursByDistance) {
   (*mesh)[0].normal = V3(1, 0, 0);
   (*mesh)[1].normal = V3(0, 1, 0);
   (*mesh)[2].normal = V3(0, 0, 1);
+  // A second triangle far off: each triangle's last edge closes on its own first corner.
+  mesh->AddMesh(UnitTriangle(), Matrix::Translation(0, 0, 50), true);
   mesh->SmoothNormals(1);
   const float near = std::exp(-1.0f);          // edges 0-1 and 2-0 have length 1
   const float far = std::exp(-std::sqrt(2.0f));  // edge 1-2
@@ -493,23 +506,24 @@ TEST(MeshShareVertices, EmptyMeshStaysEmpty) {
 }
 
 TEST(MeshRemoveDegeneracies, ZeroDropsOnlyFlatTriangles) {
+  // Away from the origin: the area must not depend on where a triangle lies.
   Mesh mesh;
-  mesh.AddVertex(0, 0, 0);
-  mesh.AddVertex(1, 0, 0);
-  mesh.AddVertex(0, 1, 0);
-  mesh.AddVertex(2, 0, 0);
+  mesh.AddVertex(5, 7, 0);
+  mesh.AddVertex(6, 7, 0);
+  mesh.AddVertex(5, 8, 0);
+  mesh.AddVertex(7, 7, 0);
   mesh.AddVertex(7, 7, 7);  // in no triangle, still copied
   mesh.AddTriangle(0, 1, 2);
+  mesh.AddTriangle(2, 0, 1);
   mesh.AddTriangle(0, 1, 3);  // collinear
   mesh.AddTriangle(1, 1, 2);  // repeated corner
-  mesh.AddTriangle(2, 0, 1);
   Mesh* result = mesh.RemoveDegeneracies(0);
   EXPECT_EQ(Indices(*result), (std::vector<uint>{0, 1, 2, 2, 0, 1}));
   EXPECT_EQ(result->GetVertices(), 5u);
   EXPECT_EQ(result->GetStamp(), 0);
   delete result;
 
-  // The unit triangle's face normal has length 1: twice its area.
+  // The right triangle with unit legs has a face normal of length 1: twice its area.
   result = mesh.RemoveDegeneracies(1);
   EXPECT_EQ(result->GetIndices(), 0u);
   delete result;
