@@ -77,7 +77,7 @@ TEST(Matrix, TransformsPointsWithAndVectorsWithoutTranslation) {
 }
 
 TEST(Matrix, TransformV3ReportsWAndNormDividesByIt) {
-  // Every entry of the last row differs from the others, so that each term of w shows.
+  // The entries of the last row all differ, so that each term of w shows.
   const Matrix m(1, 0, 0, 0,
                  0, 1, 0, 0,
                  0, 0, 1, 0,
