@@ -36,6 +36,15 @@ TEST(AABB, AddPointGrowsEachAxisFromARealPoint) {
   EXPECT_EQ(inverted, AABB(V3(0, 0, 0), V3(-10, -10, -10)));
 }
 
+TEST(AABB, EqualOnlyWhenBothCornersAre) {
+  const AABB box(V3(0, 1, 2), V3(3, 4, 5));
+  EXPECT_TRUE(box == AABB(V3(0, 1, 2), V3(3, 4, 5)));
+  EXPECT_FALSE(box == AABB(V3(0, 1, 2), V3(3, 4, 6)));
+  EXPECT_FALSE(box == AABB(V3(0, 1, 1), V3(3, 4, 5)));
+  EXPECT_TRUE(box != AABB(V3(0, 1, 2), V3(3, 4, 6)));
+  EXPECT_FALSE(box != AABB(V3(0, 1, 2), V3(3, 4, 5)));
+}
+
 TEST(AABB, UnionAndIntersection) {
   const AABB a(V3(0, 0, 0), V3(2, 2, 2)), b(V3(1, -1, 1), V3(3, 1, 4));
   EXPECT_EQ(a.GetUnion(b), AABB(V3(0, -1, 0), V3(3, 2, 4)));
@@ -95,10 +104,20 @@ TEST(AABB, SlabTestFindsTheEntryParameter) {
       {"straight in along +x", Ray(V3(-2, 0.5f, 0.5f), V3(1, 0, 0)), true, 2},
       {"unnormalised direction", Ray(V3(-2, 0.5f, 0.5f), V3(4, 0, 0)), true, 0.5f},
       {"diagonal", Ray(V3(-1, -1, -1), V3(1, 1, 1)), true, 1},
+      {"grazing the edge at (0, 1): entry equals exit", Ray(V3(-1, 0, 0.5f), V3(1, 1, 0)), true, 1},
       {"passing beside", Ray(V3(-2, 3, 0.5f), V3(1, 0, 0)), false, 0},
       {"skew miss", Ray(V3(-1, 0.5f, 0.5f), V3(1, 2, 0)), false, 0},
       {"pointing away, box behind", Ray(V3(3, 0.5f, 0.5f), V3(1, 0, 0)), true, -3},
       {"from inside", Ray(V3(0.5f, 0.5f, 0.5f), V3(0, 0, 1)), true, -0.5f},
+      // Lying in a face plane and crossing the face: a hit, as a graze is.
+      {"in the lower x face plane", Ray(V3(0, -1, 0.5f), V3(0, 1, 0)), true, 1},
+      {"in the upper x face plane", Ray(V3(1, 3, 0.5f), V3(0, -1, 0)), true, 2},
+      {"in the lower y face plane", Ray(V3(-2, 0, 0.5f), V3(1, 0, 0)), true, 2},
+      {"in the upper y face plane", Ray(V3(0.5f, 1, -1), V3(0, 0, 2)), true, 0.5f},
+      {"in the lower z face plane", Ray(V3(0.5f, -3, 0), V3(0, 1, 0)), true, 3},
+      {"in the upper z face plane", Ray(V3(2, 0.5f, 1), V3(-1, 0, 0)), true, 1},
+      {"in the lower y face plane, beside the face", Ray(V3(-2, 0, 3), V3(1, 0, 0)), false, 0},
+      {"in the upper x face plane, beside the face", Ray(V3(1, -1, -0.5f), V3(0, 1, 0)), false, 0},
   };
   for (const RayBoxCase& c : cases) {
     float t = 12345;
@@ -121,7 +140,9 @@ TEST(AABB, PlaneTestComparesCornerSides) {
       {Plane(V3(0, 0, 1), -1), false},
       {Plane(V3(1, 0, 0), 1), true},     // touching the upper face: distance 0 counts as the positive side
       {Plane(V3(-1, 0, 0), 0), true},    // touching the lower face from the other side
+      {Plane(Normalize(V3(1, 1, 1)), 0), false},  // touching corner 0 only: every corner on the positive side
       {Plane(Normalize(V3(1, 1, 1)), 1), true},
+      {Plane(Normalize(V3(1, 1, 1)), 0.25f), true},  // cuts off corner 0 alone
       {Plane(Normalize(V3(1, 1, 1)), 1.8f), false},
   };
   for (const Case& c : cases) EXPECT_EQ(kUnit.Intersects(c.plane), c.crosses) << c.plane.n << " d " << c.plane.d;
@@ -139,6 +160,11 @@ TEST(AABB, TriangleTestUsesTheSupportingPlaneOnly) {
       {"far away but its plane crosses", V3(50, 50, 0.5f), V3(51, 50, 0.5f), V3(50, 51, 0.5f), true},
       {"slanted, plane misses", V3(5, 0, 0), V3(0, 5, 0), V3(0, 0, 5), false},
       {"slanted, plane crosses", V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), true},
+      // Only corner 7 lies on the plane, and a side of 0 is not the positive side.
+      {"plane touching the far corner", V3(3, 0, 0), V3(0, 3, 0), V3(0, 0, 3), false},
+      // Corner 0 on the plane is on the other side from the corners above it.
+      {"plane touching corner 0", V3(1, -1, 0), V3(0, 1, -1), V3(-1, 0, 1), true},
+      {"plane just off corner 0", V3(1, -1, -0.25f), V3(0, 1, -1.25f), V3(-1, 0, 0.75f), false},
   };
   for (const Case& c : cases) EXPECT_EQ(kUnit.IntersectsTri(c.a, c.b, c.c), c.hit) << c.name;
 }

@@ -77,14 +77,17 @@ TEST(Matrix, TransformsPointsWithAndVectorsWithoutTranslation) {
 }
 
 TEST(Matrix, TransformV3ReportsWAndNormDividesByIt) {
+  // The entries of the last row all differ, so that each term of w shows.
   const Matrix m(1, 0, 0, 0,
                  0, 1, 0, 0,
                  0, 0, 1, 0,
-                 0, 0, 2, 1);
+                 0.5f, 0.25f, 2, 1);
   float w = 0;
   EXPECT_EQ(m.TransformV3(V3(1, 2, 3), 1, w), V3(1, 2, 3));
+  EXPECT_EQ(w, 8.0f);
+  EXPECT_EQ(m.TransformV3(V3(1, 2, 3), 0, w), V3(1, 2, 3));
   EXPECT_EQ(w, 7.0f);
-  EXPECT_EQ(m.TransformV3Norm(V3(1, 2, 3), 1), V3(1.0f / 7, 2.0f / 7, 3.0f / 7));
+  EXPECT_EQ(m.TransformV3Norm(V3(1, 2, 3), 1), V3(1.0f / 8, 2.0f / 8, 3.0f / 8));
   EXPECT_EQ(m.TransformPoint(V3(1, 2, 3)), V3(1, 2, 3));  // no perspective division
 }
 
@@ -170,6 +173,11 @@ TEST(Matrix, OrthographicMapsNearToZeroAndFarToOne) {
   EXPECT_EQ(o.TransformPoint(V3(2, 1, 1)), V3(1, 1, 0));
   EXPECT_EQ(o.TransformPoint(V3(-2, -1, 5)), V3(-1, -1, 1));
   EXPECT_EQ(o.TransformPoint(V3(0, 0, 3)), V3(0, 0, 0.5f));
+  // The last row, which TransformPoint does not read, is (0, 0, 0, 1).
+  EXPECT_EQ(o, Matrix(0.5f, 0, 0, 0,
+                      0, 1, 0, 0,
+                      0, 0, 0.25f, -0.25f,
+                      0, 0, 0, 1));
 }
 
 TEST(Matrix, InverseUndoesTheTransform) {

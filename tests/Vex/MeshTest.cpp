@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Vex;
@@ -195,6 +196,14 @@ TEST(MeshEditing, TransformMovesPositionsAndKeepsNormalsPerpendicular) {
   ExpectNear(mesh[0].normal, Normalize(V3(0.5f, 1, 0)));
   mesh.Rotate(std::acos(-1.0f) / 2, 0, 0);  // yaw: +90 degrees about y
   ExpectNear(mesh[0].position, V3(-1, 1, -3));
+
+  // A last row other than (0, 0, 0, 1): positions are not divided by w, and
+  // normals are transformed with w = 0.
+  Mesh projected;
+  projected.AddVertex(V3(1, 2, 3), V3(0, 1, 0), 0, 0);
+  projected.Transform(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1));
+  EXPECT_EQ(projected[0].position, V3(1, 2, 3));
+  ExpectNear(projected[0].normal, V3(0, 1, 0));
 }
 
 TEST(MeshEditing, CenteringAndSizingUseTheBoundingBox) {
@@ -203,6 +212,9 @@ TEST(MeshEditing, CenteringAndSizingUseTheBoundingBox) {
   EXPECT_EQ(mesh->GetAABB(), AABB(V3(-0.5f, -0.5f, 0), V3(0.5f, 0.5f, 0)));
   mesh->SetWidth(4)->SetHeight(2);
   EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 0)));
+  mesh->AddVertex(0, 0, 2);
+  mesh->SetDepth(1);
+  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 1)));
   delete mesh;
 }
 
@@ -269,10 +281,13 @@ TEST(MeshNormals, ComputeNormalsWeighsLargerFacesMore) {
   mesh.AddVertex(0, 0, 3);
   mesh.AddVertex(3, 0, 0);
   mesh.AddTriangle(0, 1, 2);  // face normal (0, 0, -1)
-  mesh.AddTriangle(0, 3, 4);  // face normal cross((3,0,0), (0,0,3)) = (0, -9, 0)
+  mesh.AddTriangle(3, 4, 0);  // face normal cross((0,0,-3), (3,0,-3)) = (0, -9, 0)
   mesh.AddVertex(9, 9, 9);    // in no triangle: stays as it is (zero after the reset)
   mesh.ComputeNormals();
   ExpectNear(mesh[0].normal, Normalize(V3(0, -9, -1)));
+  // Vertex 3 starts the second triangle and is no corner of the first.
+  ExpectNear(mesh[1].normal, V3(0, 0, -1));
+  ExpectNear(mesh[3].normal, V3(0, -1, 0));
   EXPECT_EQ(mesh[5].normal, V3(0, 0, 0));
 }
 
@@ -281,6 +296,8 @@ TEST(MeshNormals, SmoothNormalsBlendsEdgeNeighboursByDistance) {
   (*mesh)[0].normal = V3(1, 0, 0);
   (*mesh)[1].normal = V3(0, 1, 0);
   (*mesh)[2].normal = V3(0, 0, 1);
+  // A second triangle far off: each triangle's last edge closes on its own first corner.
+  mesh->AddMesh(UnitTriangle(), Matrix::Translation(0, 0, 50), true);
   mesh->SmoothNormals(1);
   const float near = std::exp(-1.0f);          // edges 0-1 and 2-0 have length 1
   const float far = std::exp(-std::sqrt(2.0f));  // edge 1-2
@@ -489,23 +506,24 @@ TEST(MeshShareVertices, EmptyMeshStaysEmpty) {
 }
 
 TEST(MeshRemoveDegeneracies, ZeroDropsOnlyFlatTriangles) {
+  // Away from the origin: the area must not depend on where a triangle lies.
   Mesh mesh;
-  mesh.AddVertex(0, 0, 0);
-  mesh.AddVertex(1, 0, 0);
-  mesh.AddVertex(0, 1, 0);
-  mesh.AddVertex(2, 0, 0);
+  mesh.AddVertex(5, 7, 0);
+  mesh.AddVertex(6, 7, 0);
+  mesh.AddVertex(5, 8, 0);
+  mesh.AddVertex(7, 7, 0);
   mesh.AddVertex(7, 7, 7);  // in no triangle, still copied
   mesh.AddTriangle(0, 1, 2);
+  mesh.AddTriangle(2, 0, 1);
   mesh.AddTriangle(0, 1, 3);  // collinear
   mesh.AddTriangle(1, 1, 2);  // repeated corner
-  mesh.AddTriangle(2, 0, 1);
   Mesh* result = mesh.RemoveDegeneracies(0);
   EXPECT_EQ(Indices(*result), (std::vector<uint>{0, 1, 2, 2, 0, 1}));
   EXPECT_EQ(result->GetVertices(), 5u);
   EXPECT_EQ(result->GetStamp(), 0);
   delete result;
 
-  // The unit triangle's face normal has length 1: twice its area.
+  // The right triangle with unit legs has a face normal of length 1: twice its area.
   result = mesh.RemoveDegeneracies(1);
   EXPECT_EQ(result->GetIndices(), 0u);
   delete result;
@@ -519,8 +537,10 @@ TEST(MeshDecomposition, SplitsIntoEdgeConnectedParts) {
   for (int i = 0; i < 3; ++i) mesh.AddVertex(static_cast<float>(i), 0, 0);
   mesh.AddVertex(9, 9, 9);  // alone
   for (int i = 0; i < 3; ++i) mesh.AddVertex(static_cast<float>(i), 5, 0);
+  mesh.AddVertex(0, 5, 1);
   mesh.AddTriangle(4, 5, 6);
   mesh.AddTriangle(0, 1, 2);
+  mesh.AddTriangle(5, 4, 7);  // folded onto the first along the edge 4-5
   std::vector<Mesh*> parts;
   mesh.ComputeDecomp(parts);
   ASSERT_EQ(parts.size(), 3u);
@@ -530,8 +550,9 @@ TEST(MeshDecomposition, SplitsIntoEdgeConnectedParts) {
   EXPECT_EQ(Indices(*parts[0]), (std::vector<uint>{0, 2, 1}));
   EXPECT_EQ(Positions(*parts[1]), (std::vector<V3>{V3(9, 9, 9)}));
   EXPECT_EQ(parts[1]->GetIndices(), 0u);
-  EXPECT_EQ(Positions(*parts[2]), (std::vector<V3>{V3(0, 5, 0), V3(2, 5, 0), V3(1, 5, 0)}));
-  EXPECT_EQ(Indices(*parts[2]), (std::vector<uint>{0, 2, 1}));
+  // Every edge links: 4 pushes 5, 6 and 7, and 7 comes out first.
+  EXPECT_EQ(Positions(*parts[2]), (std::vector<V3>{V3(0, 5, 0), V3(0, 5, 1), V3(2, 5, 0), V3(1, 5, 0)}));
+  EXPECT_EQ(Indices(*parts[2]), (std::vector<uint>{0, 3, 2, 3, 0, 1}));
   for (Mesh* part : parts) delete part;
 
   parts.clear();
@@ -672,6 +693,16 @@ TEST(MeshRendering, DrawAndBufferDeletionGoThroughTheRegisteredRenderer) {
   EXPECT_EQ(cleared->indexBuffer, 0u);
   delete cleared;
   EXPECT_EQ(renderer.deleted.size(), 1u);
+
+  // A mesh that holds one buffer only gives that one back too.
+  for (const std::pair<uint, uint>& buffers : {std::make_pair(21u, 0u), std::make_pair(0u, 22u)}) {
+    Mesh* half = Square();
+    half->vertexBuffer = buffers.first;
+    half->indexBuffer = buffers.second;
+    delete half;
+    EXPECT_EQ(renderer.deleted.back(), buffers);
+  }
+  EXPECT_EQ(renderer.deleted.size(), 3u);
   EXPECT_EQ(SetMeshRenderer(nullptr), &renderer);
 }
 

@@ -28,13 +28,11 @@ int Run(const std::string& action) {
     return static_cast<int>(Triangle(origin, V3(1, 0, 0), V3(0, 1, 0))->TextureMap(Mapping::Spherical, 1, 1, false, false)->GetVertices());
   if (action == "texture-cylindrical")
     return static_cast<int>(Triangle(origin, V3(1, 0, 0), V3(0, 1, 0))->TextureMap(Mapping::CylindricalY, 1, 1, false, false)->GetVertices());
-  if (action == "texture-spherical-empty") {
-    // No vertex to map: nothing fails.
-    Mesh mesh;
-    mesh.TextureMap(Mapping::Spherical, 1, 1, false, false);
-    std::printf("ok\n");
-    return 0;
-  }
+  // No vertex to map: the mode alone fails.
+  if (action == "texture-spherical-empty")
+    return static_cast<int>(Mesh().TextureMap(Mapping::Spherical, 1, 1, false, false)->GetVertices());
+  if (action == "texture-cylindrical-empty")
+    return static_cast<int>(Mesh().TextureMap(Mapping::CylindricalY, 1, 1, false, false)->GetVertices());
   if (action == "intersect-degenerate-normal") {
     // A triangle so small that its face normal cannot be normalised, hit
     // by the ray.

@@ -2,6 +2,9 @@
 #include <Vex/Assert.h>
 #include <Vex/Matrix.h>
 
+#include <cmath>
+#include <limits>
+
 namespace Vex {
 
 V3 AABB::GetCorner(uint index) const {
@@ -60,8 +63,16 @@ V3 AABB::Sample() const { return Sample(RandV3(0, 1)); }
 
 bool AABB::Intersects(const Ray& ray, float& tOut) const {
   const V3 inv = 1.0f / ray.direction;
-  const V3 t1 = (lower - ray.origin) * inv;
-  const V3 t2 = (upper - ray.origin) * inv;
+  V3 t1 = (lower - ray.origin) * inv;
+  V3 t2 = (upper - ray.origin) * inv;
+  for (uint i = 0; i < 3; ++i) {
+    // A ray parallel to a slab lies within it along its whole length or
+    // misses it. On one of its faces the products above are 0 * infinity,
+    // not a number: such a ray lies within the slab.
+    if (!std::isinf(inv[i]) || ray.origin[i] < lower[i] || ray.origin[i] > upper[i]) continue;
+    t1[i] = -std::numeric_limits<float>::infinity();
+    t2[i] = std::numeric_limits<float>::infinity();
+  }
   const float tNear = MaxComponent(Min(t1, t2));
   const float tFar = MinComponent(Max(t1, t2));
   if (!(tFar >= tNear)) return false;

@@ -46,9 +46,10 @@ struct AABB {
   V3 Sample(const V3& t) const;
   V3 Sample() const;
 
-  // Slab test. True when the ray's line meets the box; tOut is then the ray
-  // parameter where it enters, which is negative for a box behind the origin
-  // or around it.
+  // Slab test. True when the ray's line meets the box, also when it only
+  // touches it: at one point (entry equals exit) or lying in a face plane
+  // across the face. tOut is then the ray parameter where it enters, which is
+  // negative for a box behind the origin or around it.
   bool Intersects(const Ray& ray, float& tOut) const;
   // True when the plane separates some corner from corner 0.
   bool Intersects(const Plane& plane) const;

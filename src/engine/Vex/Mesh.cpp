@@ -144,6 +144,12 @@ Mesh* Mesh::ReverseWinding() {
 }
 
 Mesh* Mesh::TextureMap(Mapping::Enum mode, float scaleU, float scaleV, bool absU, bool absV) {
+  // These modes have no mapping: asking for one fails whether or not there
+  // are vertices to map.
+  if (mode == Mapping::Spherical)
+    VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 163, "\"\" == \"MapType::Spherical not implemented\"");
+  if (mode == Mapping::CylindricalY)
+    VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 165, "\"\" == \"MapType::CylindricalY not implemented\"");
   for (Vertex& vertex : vertices) {
     const V3& p = vertex.position;
     switch (mode) {
@@ -159,10 +165,6 @@ Mesh* Mesh::TextureMap(Mapping::Enum mode, float scaleU, float scaleV, bool absU
       vertex.u = p.y;
       vertex.v = p.z;
       break;
-    case Mapping::Spherical:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 163, "\"\" == \"MapType::Spherical not implemented\"");
-    case Mapping::CylindricalY:
-      VEX_ASSERT_FAILURE("src/engine/Vex/Mesh", 165, "\"\" == \"MapType::CylindricalY not implemented\"");
     case Mapping::Cubic: {
       const V3 n = Abs(vertex.normal);
       if (n.x >= n.y && n.x >= n.z) {

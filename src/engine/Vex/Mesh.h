@@ -103,7 +103,8 @@ public:
   // Swaps the second and third index of every triangle.
   Mesh* ReverseWinding();
   // Texture coordinates by the mode (a mode outside 0 to 5 keeps them), then
-  // scaled, then made absolute where asked.
+  // scaled, then made absolute where asked. Spherical and CylindricalY stop
+  // the program, whether or not there are vertices.
   Mesh* TextureMap(Mapping::Enum mode, float scaleU, float scaleV, bool absU, bool absV);
   // u = index, v = value on every vertex.
   Mesh* TextureAtlasIndex(uint index, float value);
