@@ -5,9 +5,15 @@
 #include <Vex/Diff.h>
 #include <Vex/DiffImpl.h>
 #include <Vex/Location.h>
+#include <Vex/Patch.h>
+#include <Vex/PatchDigests.h>
 #include <Vex/Serializer.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace VexTest;
 using Vex::Array;
@@ -108,6 +114,83 @@ TEST(DiffStorage, StreamLayoutIsIdsClassIdsAndCompactFields) {
   EXPECT_EQ(ByteVector(saved.begin() + content - tail.size(), saved.begin() + content), tail);
   EXPECT_EQ(saved.size() & (saved.size() - 1), 0u) << "a power of two: " << saved.size();
   EXPECT_GT(saved.size(), content);
+}
+
+// A diff of `count` blocks built to reach every compact form: source runs
+// and literal runs in turn, now and then a missing block (saved as null),
+// offsets and lengths of one, three and five bytes, literals from 1 to 600
+// bytes and one of 70,000.
+Vex::DiffImpl* ManyBlocks(uint count, unsigned seed) {
+  const ByteVector literal = RandomBytes(70000, seed);
+  Vex::DiffImpl* diff = new Vex::DiffImpl(0x01000000, 0);
+  const uint steps[] = {1, 253, 254, 255, 65535, 65536, 0x00FFFFFF};
+  for (uint i = 0; i < count; ++i) {
+    Vex::DiffBlock* block = nullptr;
+    if (i % 997 == 500) {
+      block = nullptr;
+    } else if (i % 2 == 0) {
+      const uint offset = (i * 2654435761u) % (0x01000000 - 70000);
+      block = new Vex::IndirectBlock(offset, steps[(i / 2) % 7] % 70000 + 16);
+    } else if (i == 40001) {
+      block = new Vex::DirectBlock(literal.data(), 70000);
+    } else {
+      block = new Vex::DirectBlock(literal.data() + i % 1000, 1 + (i * 7) % 600);
+    }
+    diff->blocks.push_back(block);
+    if (block) diff->targetSize += block->GetLength();
+  }
+  return diff;
+}
+
+// The saver's whole output (version, content and slack) for streams of
+// diffs of tens of thousands of blocks, against the digests of what the
+// saver wrote before it took diffs in bulk: ids of three and five bytes, the
+// ids of a second diff and of a diff met again, the sizes of the buffer.
+TEST(DiffStorage, StreamsOfManyBlocksKeepTheirBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(Vex::Serializer&)> body;
+    const char* digest;
+    uint size;
+  };
+  Vex::AutoPtr<Vex::Diff> large(ManyBlocks(70000, 410)), second(ManyBlocks(1500, 411)), small(ManyBlocks(7, 412));
+  const Case cases[] = {
+      {"one diff of 70,000 blocks", [&](Vex::Serializer& s) { Vex::Serialize(large, s); },
+       "a74826e2c9520b55bd53ebcd40439bd0", 16777216},
+      {"a diff of 1,500 blocks after one of 70,000, then the first again",
+       [&](Vex::Serializer& s) {
+         std::vector<Vex::Diff*> diffs = {large.Get(), second.Get(), large.Get()};
+         Vex::Serialize(diffs, s);
+       },
+       "ced0b870851cd05a7bd9cda73f4524ee", 16777216},
+      {"a text, a diff by reference and a diff through its pointer",
+       [&](Vex::Serializer& s) {
+         std::string text(300, 'x');
+         Vex::Serialize(text, s);
+         Vex::Serialize(*small, s);
+         Vex::Serialize(second, s);
+       },
+       "ed7184f982bf14dcc2b60ca9e9bab325", 262144},
+  };
+  for (const Case& c : cases) {
+    Vex::LocationMemory location;
+    {
+      Vex::AutoPtr<Vex::Serializer> saver(Vex::CreateSaver(location, 0));
+      c.body(*saver);
+    }
+    EXPECT_EQ(Vex::ComputeDigest(location.data).ToString(), c.digest) << c.name;
+    EXPECT_EQ(location.data.size, c.size) << c.name;
+  }
+  // The diff stream vex-patch writes, and what loads from it.
+  Vex::LocationMemory file;
+  uint size = 0;
+  ASSERT_TRUE(Vex::SaveDiffStream(large, file, size));
+  EXPECT_EQ(Vex::ComputeDigest(file.data).ToString(), "a74826e2c9520b55bd53ebcd40439bd0");
+  EXPECT_EQ(size, file.data.size);
+  Loaded loaded = Load(ByteVector(file.data.begin(), file.data.end()));
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_TRUE(SameDiff(Flatten(dynamic_cast<const Vex::DiffImpl&>(*large)),
+                       Flatten(dynamic_cast<const Vex::DiffImpl&>(*loaded.diff))));
 }
 
 TEST(DiffStorage, ABlockIdOutsideTheRegistryMakesTheLoadFail) {
