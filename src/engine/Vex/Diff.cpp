@@ -2,7 +2,9 @@
 #include <Vex/DiffImpl.h>
 #include <Vex/Platform/Platform.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 // Applying a diff, and the figures of one.
 
@@ -23,8 +25,47 @@ void IndirectBlock::Apply(uchar*& cursor, const Array<uchar>& source) const {
   cursor += length;
 }
 
-DiffImpl::~DiffImpl() {
-  for (DiffBlock* block : blocks) delete block;
+BlockStore::~BlockStore() { Clear(); }
+
+void BlockStore::NewChunk(std::size_t atLeast) {
+  const std::size_t size = std::max(atLeast, nextSize);
+  nextSize = std::min<std::size_t>(nextSize * 2, 1u << 21);
+  uchar* begin = static_cast<uchar*>(::operator new(size));
+  const Chunk chunk = {begin, begin + size};
+  chunks.insert(std::upper_bound(chunks.begin(), chunks.end(), chunk,
+                                 [](const Chunk& a, const Chunk& b) { return std::less<const uchar*>()(a.begin, b.begin); }),
+                chunk);
+  at = begin;
+  end = begin + size;
+}
+
+bool BlockStore::Holds(const DiffBlock* block) const {
+  const uchar* address = reinterpret_cast<const uchar*>(block);
+  const std::less<const uchar*> less;
+  // The last chunk that begins at or before the block.
+  std::vector<Chunk>::const_iterator after = std::upper_bound(
+      chunks.begin(), chunks.end(), address, [&](const uchar* a, const Chunk& chunk) { return less(a, chunk.begin); });
+  return after != chunks.begin() && less(address, (after - 1)->end);
+}
+
+void BlockStore::Clear() {
+  for (const Chunk& chunk : chunks) ::operator delete(chunk.begin);
+  chunks.clear();
+  at = end = nullptr;
+}
+
+DiffImpl::~DiffImpl() { DestroyBlocks(); }
+
+void DiffImpl::DestroyBlocks() {
+  for (DiffBlock* block : blocks) {
+    if (!block) continue;
+    if (store.Holds(block))
+      block->~DiffBlock();
+    else
+      delete block;
+  }
+  blocks.clear();
+  store.Clear();
 }
 
 bool DiffImpl::IsConsistent() const {
@@ -55,12 +96,14 @@ DiffSummary Summarize(const Diff& diff) {
   summary.targetSize = impl.targetSize;
   summary.blocks = static_cast<uint>(impl.blocks.size());
   for (const DiffBlock* block : impl.blocks) {
-    if (const DirectBlock* direct = dynamic_cast<const DirectBlock*>(block)) {
+    if (!block) continue;
+    const uint id = block->GetSerializationID();
+    if (id == DirectBlock::kSerializationID) {
       ++summary.literalRuns;
-      summary.literalBytes += direct->bytes.size();
-    } else if (const IndirectBlock* indirect = dynamic_cast<const IndirectBlock*>(block)) {
+      summary.literalBytes += block->GetLength();
+    } else if (id == IndirectBlock::kSerializationID) {
       ++summary.copiedRuns;
-      summary.copiedBytes += indirect->length;
+      summary.copiedBytes += block->GetLength();
     }
   }
   return summary;

@@ -135,10 +135,10 @@ void LoadBlocks(DiffImpl& diff, Serializer& loader) {
       }
       DiffBlock* block;
       if (classId == DirectBlock::kSerializationID) {
-        block = new DirectBlock(p, a);
+        block = diff.store.Make<DirectBlock>(p, a);
         p += a;
       } else {
-        block = new IndirectBlock(a, b);
+        block = diff.store.Make<IndirectBlock>(a, b);
       }
       blocks[i++] = block;
       batch[batched++] = block;
@@ -160,8 +160,7 @@ void Serialize(Diff& diff, Serializer& serializer) {
   std::size_t count = impl.blocks.size();
   SerializeCount(count, serializer);
   if (serializer.IsLoading()) {
-    for (DiffBlock* block : impl.blocks) delete block;
-    impl.blocks.clear();
+    impl.DestroyBlocks();
     // Every block takes at least its one-byte id.
     if (!CheckCount(serializer, static_cast<uint>(count), 1)) return;
     impl.blocks.resize(count, nullptr);
@@ -186,9 +185,13 @@ bool LoadDiffStream(AutoPtr<Diff>& diff, const Location& location, std::string& 
   return true;
 }
 
-bool SaveDiffStream(AutoPtr<Diff>& diff, const Location& location, uint& size) {
+bool SaveDiffStream(AutoPtr<Diff>& diff, const Location& location, uint& size, const std::function<void()>& onSaved) {
   const RecordedWrite recorded(location);
-  SaveObject(diff, recorded, 0);
+  {
+    AutoPtr<Serializer> saver(CreateSaver(recorded, 0));
+    Serialize(diff, *saver);
+    if (onSaved) onSaved();
+  }
   size = recorded.written;
   return recorded.ok;
 }
