@@ -193,6 +193,76 @@ TEST(DiffStorage, StreamsOfManyBlocksKeepTheirBytes) {
                        Flatten(dynamic_cast<const Vex::DiffImpl&>(*loaded.diff))));
 }
 
+// Streams that the saver does not write but the loader reads block by
+// block: the bulk reader hands each such block to the pointer form, so
+// they load or fail as they always did.
+TEST(DiffStorage, BlocksOutsideTheSaversOrderLoadOrFailAsBefore) {
+  struct Case {
+    const char* name;
+    ByteVector stream;
+    bool loads;
+    const char* blocks;  // Describe() of the loaded diff
+  };
+  const Case cases[] = {
+      {"compact forms longer than needed",
+       {0, 0, 0, 0, 2, 0xFE, 2, 0, 0xFE, 3, 0, 0xFE, 1, 0, 0xFF, 0, 0, 0, 0, 0xFE, 50, 0, 4, 0, 0xFF, 1, 0, 0, 0, 9, 100,
+        51},
+       true, "I 0 50\nD 1\n"},
+      {"a missing block between two", {0, 0, 0, 0, 2, 3, 3, 1, 0, 10, 1, 4, 0, 2, 7, 7, 100, 12}, true, "I 0 10\nD 2\n"},
+      {"ids out of the saver's order", {0, 0, 0, 0, 2, 2, 4, 1, 0, 10, 3, 1, 10, 10, 100, 20}, true, "I 0 10\nI 10 10\n"},
+      {"a block that is the diff itself", {0, 0, 0, 0, 2, 1, 2, 100, 0}, false, ""},
+      {"a block met twice", {0, 0, 0, 0, 2, 2, 3, 1, 0, 10, 3, 100, 20}, false, ""},
+      {"a literal run longer than the stream", {0, 0, 0, 0, 2, 1, 3, 0, 0xFE, 0, 1, 7, 7, 7}, false, ""},
+      {"a stream that ends inside a run's length", {0, 0, 0, 0, 2, 1, 3, 1, 0, 0xFE, 1}, false, ""},
+  };
+  for (const Case& c : cases) {
+    Loaded loaded = Load(c.stream);
+    EXPECT_EQ(loaded.ok, c.loads) << c.name;
+    if (!c.loads || !loaded.diff) continue;
+    Vex::DiffImpl& diff = dynamic_cast<Vex::DiffImpl&>(*loaded.diff);
+    EXPECT_EQ(Describe(Flatten(diff)), c.blocks) << c.name;
+    // A loaded diff also owns blocks made one by one, and frees both kinds.
+    diff.blocks.push_back(new Vex::IndirectBlock(0, 1));
+  }
+
+  // One block handed to two diffs of one stream.
+  const ByteVector twoDiffs = {0, 0, 0, 0, 2, 2, 1, 3, 1, 0, 10, 100, 10, 4, 1, 3, 100, 10};
+  Vex::LocationMemory location(Bytes(twoDiffs));
+  std::vector<Vex::AutoPtr<Vex::Diff>> diffs;
+  EXPECT_FALSE(Vex::LoadObject(diffs, location, 0));
+}
+
+// A patch stream of diffs of hundreds of blocks cut anywhere before the end
+// of the patch does not load, and the loader writes nothing back.
+TEST(DiffStorage, PatchStreamsCutInsideThePatchDoNotLoad) {
+  Vex::AutoPtr<Vex::Patch> patch(Vex::CreatePatch());
+  for (unsigned seed = 420; seed < 422; ++seed) {
+    const ByteVector old = RandomBytes(6000, seed);
+    patch->Add(Vex::LocationMemory(Bytes(old)), Vex::LocationMemory(Bytes(Edited(old, seed + 10, 150, 12))));
+  }
+  Vex::LocationMemory saved;
+  ASSERT_TRUE(Vex::SavePatchStream(patch, saved, 0));
+  uint content = 0;
+  {
+    Vex::LocationMemory location(saved.data);
+    Vex::AutoPtr<Vex::Serializer> loader(Vex::CreateLoader(location));
+    Vex::AutoPtr<Vex::Patch> back;
+    Vex::Serialize(back, *loader);
+    ASSERT_TRUE(loader->IsValid());
+    content = saved.data.size - loader->GetBytesLeft();
+  }
+  ASSERT_GT(content, 600u);
+  for (uint cut = 4; cut < content; ++cut) {
+    const Array<uchar> bytes(saved.data.data, cut);
+    Vex::LocationMemory location(bytes);
+    Vex::AutoPtr<Vex::Patch> loaded;
+    std::string error;
+    EXPECT_FALSE(Vex::LoadPatchStream(loaded, location, error)) << cut;
+    EXPECT_EQ(error.rfind("corrupt patch file", 0), 0u) << cut << ": " << error;
+    EXPECT_TRUE(location.data == bytes) << cut;
+  }
+}
+
 TEST(DiffStorage, ABlockIdOutsideTheRegistryMakesTheLoadFail) {
   const ByteVector stream = {0, 0, 0, 0, 2, 1, 3, 2, 0, 0, 5, 5};
   EXPECT_FALSE(Load(stream).ok);

@@ -39,13 +39,17 @@ void BlockStore::NewChunk(std::size_t atLeast) {
   end = begin + size;
 }
 
-bool BlockStore::Holds(const DiffBlock* block) const {
+bool BlockStore::Holds(const DiffBlock* block, std::size_t& chunk) const {
   const uchar* address = reinterpret_cast<const uchar*>(block);
   const std::less<const uchar*> less;
+  auto inside = [&](std::size_t k) { return !less(address, chunks[k].begin) && less(address, chunks[k].end); };
+  if (chunk < chunks.size() && inside(chunk)) return true;
   // The last chunk that begins at or before the block.
   std::vector<Chunk>::const_iterator after = std::upper_bound(
-      chunks.begin(), chunks.end(), address, [&](const uchar* a, const Chunk& chunk) { return less(a, chunk.begin); });
-  return after != chunks.begin() && less(address, (after - 1)->end);
+      chunks.begin(), chunks.end(), address, [&](const uchar* a, const Chunk& c) { return less(a, c.begin); });
+  if (after == chunks.begin()) return false;
+  chunk = static_cast<std::size_t>(after - chunks.begin()) - 1;
+  return inside(chunk);
 }
 
 void BlockStore::Clear() {
@@ -57,9 +61,10 @@ void BlockStore::Clear() {
 DiffImpl::~DiffImpl() { DestroyBlocks(); }
 
 void DiffImpl::DestroyBlocks() {
+  std::size_t chunk = 0;
   for (DiffBlock* block : blocks) {
     if (!block) continue;
-    if (store.Holds(block))
+    if (store.Holds(block, chunk))
       block->~DiffBlock();
     else
       delete block;

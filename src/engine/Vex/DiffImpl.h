@@ -90,7 +90,9 @@ public:
   }
 
   // Whether the block lies in the store (rather than being made with new).
-  bool Holds(const DiffBlock* block) const;
+  // chunk is where the search starts and receives where the block was found:
+  // blocks made one after another share a chunk.
+  bool Holds(const DiffBlock* block, std::size_t& chunk) const;
   // Frees the chunks; the blocks in them must have been destroyed.
   void Clear();
 
