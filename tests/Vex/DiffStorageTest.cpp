@@ -193,6 +193,54 @@ TEST(DiffStorage, StreamsOfManyBlocksKeepTheirBytes) {
                        Flatten(dynamic_cast<const Vex::DiffImpl&>(*loaded.diff))));
 }
 
+} // namespace
+
+// A block of a class of its own (a run of one byte value), which the bulk
+// writer and reader hand to the pointer form.
+class RepeatBlock : public Vex::DiffBlock {
+public:
+  RepeatBlock() {}
+  RepeatBlock(uchar value, uint count) : value(value), count(count) {}
+  VEX_SERIALIZABLE_CLASS();
+  void OnSerialize(Vex::Serializer& serializer) override {
+    Vex::Serialize(value, serializer);
+    Vex::Serialize(count, serializer);
+  }
+  void Apply(uchar*& cursor, const Array<uchar>&) const override {
+    for (uint i = 0; i < count; ++i) *cursor++ = value;
+  }
+  uint GetLength() const override { return count; }
+  bool IsInside(uint) const override { return true; }
+  uchar value = 0;
+  uint count = 0;
+};
+VEX_REGISTER_CLASS(Vex::DiffBlock, RepeatBlock, 200);
+
+namespace {
+
+TEST(DiffStorage, BlocksOfAnotherClassPassThroughThePointerForm) {
+  Vex::DiffImpl diff(100, 0);
+  diff.blocks = {new Vex::IndirectBlock(0, 10), new RepeatBlock(0xAB, 300), new Vex::DirectBlock(Bytes({7, 8}).data, 2),
+                 new RepeatBlock(0xCD, 5)};
+  for (const Vex::DiffBlock* block : diff.blocks) diff.targetSize += block->GetLength();
+  const ByteVector expected = {0, 0, 0, 0, 2, 4,  3, 1, 0, 10,  4, 200, 0xAB, 0xFE, 0x2C, 0x01,
+                               5, 0, 2, 7, 8,  6, 200, 0xCD, 5,  100, 0xFE, 0x3D, 0x01};
+  const ByteVector saved = SavedBytes(&diff);
+  ASSERT_EQ(saved.size(), 32u);
+  EXPECT_EQ(ByteVector(saved.begin(), saved.begin() + expected.size()), expected);
+  EXPECT_EQ(ByteVector(saved.begin() + expected.size(), saved.end()), ByteVector(32 - expected.size(), 0));
+
+  Loaded loaded = Load(saved);
+  ASSERT_TRUE(loaded.ok);
+  const Vex::AutoPtr<Array<uchar>> output = loaded.diff->Apply(Bytes(RandomBytes(100, 430)));
+  ASSERT_NE(output.Get(), nullptr);
+  ASSERT_EQ(output->size, 317u);
+  EXPECT_EQ((*output)[10], 0xAB);
+  EXPECT_EQ((*output)[309], 0xAB);
+  EXPECT_EQ((*output)[310], 7);
+  EXPECT_EQ((*output)[316], 0xCD);
+}
+
 // Streams that the saver does not write but the loader reads block by
 // block: the bulk reader hands each such block to the pointer form, so
 // they load or fail as they always did.

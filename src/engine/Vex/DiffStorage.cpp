@@ -29,8 +29,6 @@ namespace {
 const uint kBlockHead = 16;
 // The room asked for at a time once the first guess is used up.
 const uint kSaveChunk = 1u << 20;
-// The first guess stays far below what a stream may hold (2 GiB).
-const uint64 kLargestGuess = 1u << 30;
 
 // Writes the blocks as the pointer form would one by one: a diff owns each
 // of its blocks, and nothing else in a stream points to a block, so each is
@@ -39,11 +37,20 @@ void SaveBlocks(const DiffImpl& diff, Serializer& saver) {
   const std::vector<DiffBlock*>& blocks = diff.blocks;
   const uint present = static_cast<uint>(blocks.size() - std::count(blocks.begin(), blocks.end(), nullptr));
   uint id = saver.AddUniquePointers(present);
-  // The blocks' lengths add up to the target's in a diff that applies.
-  const uint64 guess = std::min<uint64>(kLargestGuess, static_cast<uint64>(kBlockHead) * blocks.size() + diff.targetSize);
+  // The blocks' lengths add up to the target's in a diff that applies; the
+  // guess never asks for more than the stream can take.
+  const uint64 guess =
+      std::min<uint64>(saver.GetBytesLeft(), static_cast<uint64>(kBlockHead) * blocks.size() + diff.targetSize);
   uchar* start = saver.ReserveBytes(static_cast<uint>(guess));
   uchar* at = start;
   uchar* end = start + guess;
+  // Hands the bytes written to the stream and asks for room again.
+  auto refill = [&](uint64 needed) {
+    saver.CommitBytes(static_cast<uint>(at - start));
+    const uint64 room = std::max<uint64>(needed, std::min<uint64>(kSaveChunk, saver.GetBytesLeft()));
+    start = at = saver.ReserveBytes(static_cast<uint>(room));
+    end = start + room;
+  };
   for (const DiffBlock* block : blocks) {
     const DirectBlock* direct = nullptr;
     uint64 needed = kBlockHead;
@@ -57,20 +64,15 @@ void SaveBlocks(const DiffImpl& diff, Serializer& saver) {
         // A block of another class writes itself (what it points to, if
         // anything, takes ids after the diff's blocks).
         saver.CommitBytes(static_cast<uint>(at - start));
+        start = at;
         uint blockId = id++;
         Serialize(blockId, saver);
         Serialize(*const_cast<DiffBlock*>(block), saver);
-        start = at = saver.ReserveBytes(kSaveChunk);
-        end = start + kSaveChunk;
+        refill(0);
         continue;
       }
     }
-    if (static_cast<uint64>(end - at) < needed) {
-      saver.CommitBytes(static_cast<uint>(at - start));
-      const uint room = static_cast<uint>(std::max<uint64>(needed, kSaveChunk));
-      start = at = saver.ReserveBytes(room);
-      end = start + room;
-    }
+    if (static_cast<uint64>(end - at) < needed) refill(needed);
     if (!block) {
       *at++ = 1;  // the null pointer
       continue;

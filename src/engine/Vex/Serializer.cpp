@@ -18,6 +18,8 @@ namespace {
 
 // Pointer bodies nest no deeper than this in a stream; deeper means corrupt.
 const int kMaximumObjectDepth = 256;
+// A saver's buffer is longer than its content and stays below 4 GiB.
+const uint kLargestContent = 0x7FFFFFFFu;
 // The longest string that a corrupt stream may still turn into blanks.
 const uint kMaximumBlankString = 65535;
 
@@ -272,7 +274,7 @@ public:
   void Invalidate() override { valid = false; }
 
   uint GetBytesLeft() const override {
-    if (mode == kSaver) return std::numeric_limits<uint>::max();
+    if (mode == kSaver) return writePosition < kLargestContent ? kLargestContent - writePosition : 0;
     const uint size = input.Get() ? input->size : 0;
     return readPosition < size ? size - readPosition : 0;
   }

@@ -63,7 +63,9 @@ public:
 
   // Marks the stream as corrupt.
   virtual void Invalidate() = 0;
-  // Loading: the bytes not yet read. Saving: the most a stream could hold.
+  // Loading: the bytes not yet read. Saving: the bytes the stream can still
+  // take (its buffer, 16 * 2^k bytes, stays below 4 GiB, so its content
+  // below 2 GiB).
   virtual uint GetBytesLeft() const = 0;
   // Loading: the static type an id's object was created as, and whether an
   // owner (AutoPtr) took it; a back reference must agree with both.
