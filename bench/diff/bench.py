@@ -9,6 +9,17 @@ Pairs (sizes in MiB from BENCH_SIZES, default "8 64 256"):
   all-new    an unrelated new file of random bytes
   identical  the new file equals the old one
 
+Real pairs (BENCH_REAL, default "libjvm.so libnode.so.108"): one file of two
+versions of a Debian package, the two newest versions the archive offers,
+fetched with `apt-get download` and unpacked with `dpkg-deb -x`; the run
+prints which versions it used. BENCH_REAL="" leaves them out.
+
+The rows vex-1cpu and vex-2cpu run vex-patch under `taskset` on one and two
+processors (the row vex may use all of them); vex-before runs the program
+VEX_PATCH_BEFORE (an earlier build) when it is set, for its peak memory. The
+time vex-patch spends flushing files to disk (fsync) is measured in one
+more run under strace, since the peers do not flush.
+
 The row vex-make runs `vex-patch make` of a one-file patch of the pair (the
 patch maker's road, which must need no more memory than `diff`); it has no
 patch step. Each command runs under /usr/bin/time -f "%e %M" for its wall time and
@@ -21,11 +32,14 @@ every rebuilt file is compared with the new one. vex-patch also runs with
 reading, loading, saving and writing files). Environment:
   BENCH_SIZES    sizes in MiB                 (default "8 64 256")
   BENCH_KINDS    pair kinds                   (default "release all-new identical")
-  BENCH_TOOLS    tools                        (default "vex vex-2cpu vex-make zstd xdelta3 bsdiff")
+  BENCH_TOOLS    tools                        (default "vex vex-2cpu vex-1cpu vex-make zstd xdelta3 bsdiff",
+                                               and vex-before with VEX_PATCH_BEFORE)
+  BENCH_REAL     real pairs                   (default "libjvm.so libnode.so.108")
   BENCH_DIR      work folder for the pairs    (default /tmp/vex-diff-bench)
   BENCH_TIMEOUT  seconds per command          (default 900)
   BENCH_RUNS     runs of a short command      (default 2)
   VEX_PATCH      the vex-patch program to measure
+  VEX_PATCH_BEFORE  an earlier vex-patch, shown as vex-before
 """
 
 import math
@@ -157,6 +171,64 @@ def make_pairs(folder, sizes, kinds):
     return pairs
 
 
+# Real release pairs: (name, Debian package, path of the file in the package).
+REAL_FILES = {
+    "libjvm.so": ("openjdk-17-jre-headless", "usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"),
+    "libnode.so.108": ("libnode108", "usr/lib/x86_64-linux-gnu/libnode.so.108"),
+}
+
+
+def archive_versions(package):
+    """The versions of the package the archive offers, newest first."""
+    out = subprocess.run(["apt-cache", "madison", package], capture_output=True, text=True).stdout
+    versions = []
+    for line in out.splitlines():
+        parts = [p.strip() for p in line.split("|")]
+        if len(parts) >= 2 and parts[1] not in versions:
+            versions.append(parts[1])
+    return versions
+
+
+def real_pairs(folder, names):
+    """(kind, MiB, old path, new path) of each real pair, and the lines that say what they are."""
+    pairs, notes = [], []
+    debs = os.path.join(folder, "debs")
+    os.makedirs(debs, exist_ok=True)
+    for name in names:
+        if name not in REAL_FILES:
+            sys.exit("BENCH_REAL: no real pair named %s (known: %s)" % (name, " ".join(REAL_FILES)))
+        package, inside = REAL_FILES[name]
+        versions = archive_versions(package)
+        if len(versions) < 2:
+            notes.append("%s: the archive offers fewer than two versions of %s; left out" % (name, package))
+            continue
+        new_version, old_version = versions[0], versions[1]
+        paths = []
+        for version in (old_version, new_version):
+            tag = version.replace(":", "_").replace("~", "_").replace("+", "_")
+            path = os.path.join(folder, "real-%s-%s" % (name, tag))
+            if not os.path.exists(path):
+                log("fetching %s %s" % (package, version))
+                unpacked = os.path.join(debs, "%s-%s" % (package, tag))
+                subprocess.run(["apt-get", "download", "-qq", "%s=%s" % (package, version)], cwd=debs, check=True,
+                               stdout=subprocess.DEVNULL)
+                deb = [f for f in os.listdir(debs) if f.endswith(".deb") and f.startswith(package + "_")
+                       and f.split("_")[1].replace("%3a", ":") == version]
+                if not deb:
+                    sys.exit("apt-get download gave no package file for %s %s" % (package, version))
+                subprocess.run(["dpkg-deb", "-x", os.path.join(debs, deb[0]), unpacked], check=True)
+                shutil.copyfile(os.path.join(unpacked, inside), path)
+                shutil.rmtree(unpacked)
+            paths.append(path)
+        size = os.path.getsize(paths[1])
+        mib = round(size / MIB)
+        pairs.append(("%s" % name, mib, paths[0], paths[1]))
+        notes.append("%s %d MiB: /%s of Debian's %s %s (old) and %s (new), %s and %s bytes" % (
+            name, mib, inside, package, old_version, new_version, "{:,}".format(os.path.getsize(paths[0])),
+            "{:,}".format(size)))
+    return pairs, notes
+
+
 # ---------------------------------------------------------------- tools
 
 def window_log(*paths):
@@ -182,11 +254,12 @@ def tool_commands(tool, vex, old, new, out, rebuilt):
     if tool == "vex-make":
         old_dir, new_dir = release_folders(old, new)
         return [vex, "make", old_dir, new_dir, "file", "-o", out], None
-    if tool == "vex":
-        return [vex, "diff", "--times", old, new, out], [vex, "patch", "--times", old, out, rebuilt]
-    if tool == "vex-2cpu":  # a 2-core machine: the process may run on two processors
-        return (["taskset", "-c", "0,1", vex, "diff", "--times", old, new, out],
-                ["taskset", "-c", "0,1", vex, "patch", "--times", old, out, rebuilt])
+    if tool in ("vex", "vex-before"):
+        program = vex if tool == "vex" else os.environ["VEX_PATCH_BEFORE"]
+        return [program, "diff", "--times", old, new, out], [program, "patch", "--times", old, out, rebuilt]
+    if tool in ("vex-2cpu", "vex-1cpu"):  # a 2-core or 1-core machine
+        cpus = ["taskset", "-c", "0,1" if tool == "vex-2cpu" else "0"]
+        return (cpus + [vex, "diff", "--times", old, new, out], cpus + [vex, "patch", "--times", old, out, rebuilt])
     if tool == "zstd":
         w = window_log(old, new)
         return (["zstd", "-q", "-f", "-T1", "--long=%d" % w, "--patch-from=" + old, new, "-o", out],
@@ -268,6 +341,23 @@ def measure_best(command, timeout):
     return best
 
 
+def flush_seconds(command):
+    """The seconds the command spent in fsync and fdatasync, from one run under strace."""
+    trace = "/tmp/vex-diff-bench-strace.%d" % os.getpid()
+    result = subprocess.run(["strace", "-f", "-T", "-qq", "-e", "trace=fsync,fdatasync", "-o", trace] + command,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    total = 0.0
+    try:
+        with open(trace) as f:
+            for line in f:
+                if "<" in line and line.rstrip().endswith(">"):
+                    total += float(line.rstrip()[line.rindex("<") + 1:-1])
+        os.remove(trace)
+    except OSError:
+        return None
+    return total if result.returncode == 0 else None
+
+
 def content_size(path):
     """The bytes up to the last non-zero one: a saver pads its stream with zeros."""
     with open(path, "rb") as f:
@@ -328,13 +418,21 @@ def main():
         sys.exit("VEX_PATCH must name the vex-patch program")
     sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "8 64 256").split()]
     kinds = os.environ.get("BENCH_KINDS", "release all-new identical").split()
-    tools = os.environ.get("BENCH_TOOLS", "vex vex-2cpu vex-make zstd xdelta3 bsdiff").split()
+    default_tools = "vex vex-2cpu vex-1cpu vex-make zstd xdelta3 bsdiff"
+    if os.environ.get("VEX_PATCH_BEFORE"):
+        default_tools = default_tools.replace("vex-make", "vex-make vex-before")
+    tools = os.environ.get("BENCH_TOOLS", default_tools).split()
     folder = os.environ.get("BENCH_DIR", "/tmp/vex-diff-bench")
     timeout = TIMEOUT
     if os.cpu_count() and os.cpu_count() < 2 or not shutil.which("taskset"):
-        tools = [t for t in tools if t != "vex-2cpu"]
+        tools = [t for t in tools if t not in ("vex-2cpu", "vex-1cpu")]
+    if not os.environ.get("VEX_PATCH_BEFORE"):
+        tools = [t for t in tools if t != "vex-before"]
 
     pairs = make_pairs(folder, sizes, kinds)
+    real, notes = real_pairs(folder, os.environ.get("BENCH_REAL", "libjvm.so libnode.so.108").split())
+    pairs += real
+    flushes = {}
     results = {}
     commands = {}
     for kind, mib, old, new in pairs:
@@ -345,6 +443,9 @@ def main():
             commands.setdefault(tool, (diff_cmd, patch_cmd))
             log("%-9s %-9s %4d MiB: diff" % (tool, kind, mib))
             made = measure_best(diff_cmd, timeout)
+            measures_flush = tool.startswith("vex") and tool != "vex-make" and shutil.which("strace")
+            if timed(made) and measures_flush:
+                flushes[(kind, mib, tool, "diff")] = flush_seconds(diff_cmd)
             applied, ok, content, file_size = "-", None, None, None
             if timed(made) and patch_cmd is None:
                 file_size = os.path.getsize(out)
@@ -355,6 +456,8 @@ def main():
                 log("%-9s %-9s %4d MiB: patch" % (tool, kind, mib))
                 applied = measure_best(patch_cmd, timeout)
                 ok = timed(applied) and same_file(rebuilt, new)
+                if timed(applied) and measures_flush:
+                    flushes[(kind, mib, tool, "patch")] = flush_seconds(patch_cmd)
             results[(kind, mib, tool)] = (made, applied, ok, content, file_size)
             log("%-9s %-9s %4d MiB: diff %s %s, patch %s %s, content %s, %s" % (
                 tool, kind, mib, fmt_time(made), fmt_peak(made), fmt_time(applied), fmt_peak(applied), content,
@@ -363,6 +466,11 @@ def main():
                 if os.path.exists(path):
                     os.remove(path)
 
+    if notes:
+        print("Real pairs:")
+        for note in notes:
+            print("  " + note)
+        print()
     print("Commands (OLD, NEW, OUT, REBUILT stand for the files):")
     for tool in tools:
         diff_cmd, patch_cmd = commands[tool]
@@ -397,23 +505,62 @@ def main():
                 "-" if content is None else "{:,}".format(content),
                 "-" if file_size is None else "{:,}".format(file_size), "-" if ok is None else "equal" if ok else "NO"))
     print()
-    print("Ratios (vex over the peer, same pair, same run; below 1 is better for vex):")
+    vex_rows = [t for t in tools if t.startswith("vex") and t != "vex-make"]
+    print("Steps of vex-patch (seconds, from --times; flush: the fsync calls within the write, from strace):")
     print()
-    print("| pair | diff time / zstd | diff time / zstd (vex on 2 cpus) | CreateDiff alone / zstd (2 cpus) "
-          "| patch time / xdelta3 -d | Apply alone / xdelta3 -d | diff peak / bsdiff peak | content / zstd content |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| pair | tool | read | diff | save | write | of it flush | diff whole | read | load | apply | write "
+          "| of it flush | patch whole |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for kind, mib, _, _ in pairs:
+        for tool in vex_rows:
+            made, applied = results[(kind, mib, tool)][:2]
+            def step(value, name):
+                return "%.3f" % value[2][name] if timed(value) and name in value[2] else "-"
+            def flush(which):
+                value = flushes.get((kind, mib, tool, which))
+                return "-" if value is None else "%.3f" % value
+            print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                kind, mib, tool, step(made, "read"), step(made, "diff"), step(made, "save"), step(made, "write"),
+                flush("diff"), fmt_time(made), step(applied, "read"), step(applied, "load"), step(applied, "apply"),
+                step(applied, "write"), flush("patch"), fmt_time(applied)))
+    print()
+    print("Ratios (vex over the peer, same pair, same run; below 1 is better for vex; targets in brackets):")
+    print()
+    print("| pair | diff / zstd [1.0] | diff / zstd, 2 cpus [1.5] | diff / zstd, 1 cpu | CreateDiff / zstd, 2 cpus "
+          "| save / CreateDiff, worst of 1, 2, all cpus [0.2] | patch / xdelta3 -d [0.5] "
+          "| patch without flush / xdelta3 -d | Apply / xdelta3 -d | diff peak / before [1.0] "
+          "| patch peak / before [1.0] | diff peak / bsdiff peak | content / zstd content |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for kind, mib, _, _ in pairs:
         def get(tool, index):
             value = results.get((kind, mib, tool))
             return value[index] if value else None
+        def save_share():
+            shares = []
+            for tool in ("vex", "vex-2cpu", "vex-1cpu"):
+                made = get(tool, 0)
+                if timed(made) and made[2].get("diff", 0) > 0 and "save" in made[2]:
+                    shares.append(made[2]["save"] / made[2]["diff"])
+            return max(shares) if shares else None
+        def without_flush():
+            applied, peer = get("vex", 1), get("xdelta3", 1)
+            flush = flushes.get((kind, mib, "vex", "patch"))
+            if timed(applied) and timed(peer) and flush is not None and peer[0] > 0:
+                return (applied[0] - flush) / peer[0]
+            return None
         vex_content, zstd_content = get("vex", 3), get("zstd", 3)
-        print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s |" % (
+        print("| %s %d MiB | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             kind, mib,
             fmt_ratio(ratio(get("vex", 0), get("zstd", 0))),
             fmt_ratio(ratio(get("vex-2cpu", 0), get("zstd", 0))),
+            fmt_ratio(ratio(get("vex-1cpu", 0), get("zstd", 0))),
             fmt_ratio(step_ratio(get("vex-2cpu", 0), "diff", get("zstd", 0))),
+            fmt_ratio(save_share()),
             fmt_ratio(ratio(get("vex", 1), get("xdelta3", 1))),
+            fmt_ratio(without_flush()),
             fmt_ratio(step_ratio(get("vex", 1), "apply", get("xdelta3", 1))),
+            fmt_ratio(peak_ratio(get("vex", 0), get("vex-before", 0))),
+            fmt_ratio(peak_ratio(get("vex", 1), get("vex-before", 1))),
             fmt_ratio(peak_ratio(get("vex", 0), get("bsdiff", 0))),
             fmt_ratio(vex_content / zstd_content if vex_content and zstd_content else None)))
     if "vex-make" in tools and "vex" in tools:
@@ -426,7 +573,7 @@ def main():
         print()
         print("Growth of the vex diff time from 64 to 256 MiB (linear is 4):")
         for kind in kinds:
-            for tool in ("vex", "vex-2cpu"):
+            for tool in ("vex", "vex-2cpu", "vex-1cpu"):
                 r = ratio(results.get((kind, 256, tool), (None,))[0], results.get((kind, 64, tool), (None,))[0])
                 if r is not None:
                     print("  %-9s %-9s %.2f" % (kind, tool, r))

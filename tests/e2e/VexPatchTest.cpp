@@ -299,7 +299,7 @@ TEST(VexPatch, DiffsOfFilesThatBeginAsTheOldOneDoes) {
     const ChildResult diffed = Tool({"diff", "--times", old, current, dir / (std::string(c.name) + ".diff")});
     ASSERT_EQ(diffed.status, 0) << c.name << ": " << diffed.err;
     EXPECT_NE(diffed.out.find(c.blocks), std::string::npos) << c.name << ": " << diffed.out;
-    EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save"})) << c.name << ": " << diffed.err;
+    EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save", "write"})) << c.name << ": " << diffed.err;
     const std::string rebuilt = dir / (std::string(c.name) + ".out");
     ASSERT_EQ(Tool({"patch", old, dir / (std::string(c.name) + ".diff"), rebuilt}).status, 0) << c.name;
     EXPECT_TRUE(ReadFile(rebuilt) == c.current) << c.name;
@@ -314,7 +314,7 @@ TEST(VexPatch, TimesListTheStepsOfDiffAndPatch) {
   const std::string old = SampleRelease("1.0") + "/VeldraCore.dll", current = SampleRelease("1.1") + "/VeldraCore.dll";
   const ChildResult diffed = Tool({"diff", "--times", old, current, dir / "timed.diff"});
   ASSERT_EQ(diffed.status, 0) << diffed.err;
-  EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save"})) << diffed.err;
+  EXPECT_EQ(TimedSteps(diffed.err), (std::vector<std::string>{"read", "diff", "save", "write"})) << diffed.err;
   ASSERT_EQ(Tool({"diff", old, current, dir / "plain.diff"}).status, 0);
   EXPECT_TRUE(ReadFile(dir / "timed.diff") == ReadFile(dir / "plain.diff"));
 

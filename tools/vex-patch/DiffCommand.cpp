@@ -22,7 +22,8 @@ const char* const kHelp =
     "\n"
     "Writes to OUT the diff that turns the file OLD into the file NEW: a serializer stream of\n"
     "version 0 holding one diff. The block size is 16 unless given. --times prints on the\n"
-    "standard error how long reading, diffing and saving took.\n";
+    "standard error how long reading, diffing, saving (making the stream in memory) and\n"
+    "writing (the file, flushed to disk) took.\n";
 
 } // namespace
 
@@ -79,8 +80,9 @@ int DiffFiles(const Arguments& args) {
   steps.Done(step);
   const DiffSummary summary = Summarize(*diff);
   uint size = 0;
-  if (!SaveDiffStream(diff, LocationFile(out), size)) return Fail(out + ": cannot write the file");
-  steps.Done("save");
+  if (!SaveDiffStream(diff, LocationFile(out), size, [&] { steps.Done("save"); }))
+    return Fail(out + ": cannot write the file");
+  steps.Done("write");
   std::printf("Wrote %s: %u bytes\n", out.c_str(), size);
   PrintSummary(summary);
   return 0;

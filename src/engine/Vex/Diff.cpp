@@ -2,7 +2,9 @@
 #include <Vex/DiffImpl.h>
 #include <Vex/Platform/Platform.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 // Applying a diff, and the figures of one.
 
@@ -23,8 +25,52 @@ void IndirectBlock::Apply(uchar*& cursor, const Array<uchar>& source) const {
   cursor += length;
 }
 
-DiffImpl::~DiffImpl() {
-  for (DiffBlock* block : blocks) delete block;
+BlockStore::~BlockStore() { Clear(); }
+
+void BlockStore::NewChunk(std::size_t atLeast) {
+  const std::size_t size = std::max(atLeast, nextSize);
+  nextSize = std::min<std::size_t>(nextSize * 2, 1u << 21);
+  uchar* begin = static_cast<uchar*>(::operator new(size));
+  const Chunk chunk = {begin, begin + size};
+  chunks.insert(std::upper_bound(chunks.begin(), chunks.end(), chunk,
+                                 [](const Chunk& a, const Chunk& b) { return std::less<const uchar*>()(a.begin, b.begin); }),
+                chunk);
+  at = begin;
+  end = begin + size;
+}
+
+bool BlockStore::Holds(const DiffBlock* block, std::size_t& chunk) const {
+  const uchar* address = reinterpret_cast<const uchar*>(block);
+  const std::less<const uchar*> less;
+  auto inside = [&](std::size_t k) { return !less(address, chunks[k].begin) && less(address, chunks[k].end); };
+  if (chunk < chunks.size() && inside(chunk)) return true;
+  // The last chunk that begins at or before the block.
+  std::vector<Chunk>::const_iterator after = std::upper_bound(
+      chunks.begin(), chunks.end(), address, [&](const uchar* a, const Chunk& c) { return less(a, c.begin); });
+  if (after == chunks.begin()) return false;
+  chunk = static_cast<std::size_t>(after - chunks.begin()) - 1;
+  return inside(chunk);
+}
+
+void BlockStore::Clear() {
+  for (const Chunk& chunk : chunks) ::operator delete(chunk.begin);
+  chunks.clear();
+  at = end = nullptr;
+}
+
+DiffImpl::~DiffImpl() { DestroyBlocks(); }
+
+void DiffImpl::DestroyBlocks() {
+  std::size_t chunk = 0;
+  for (DiffBlock* block : blocks) {
+    if (!block) continue;
+    if (store.Holds(block, chunk))
+      block->~DiffBlock();
+    else
+      delete block;
+  }
+  blocks.clear();
+  store.Clear();
 }
 
 bool DiffImpl::IsConsistent() const {
@@ -55,12 +101,14 @@ DiffSummary Summarize(const Diff& diff) {
   summary.targetSize = impl.targetSize;
   summary.blocks = static_cast<uint>(impl.blocks.size());
   for (const DiffBlock* block : impl.blocks) {
-    if (const DirectBlock* direct = dynamic_cast<const DirectBlock*>(block)) {
+    if (!block) continue;
+    const uint id = block->GetSerializationID();
+    if (id == DirectBlock::kSerializationID) {
       ++summary.literalRuns;
-      summary.literalBytes += direct->bytes.size();
-    } else if (const IndirectBlock* indirect = dynamic_cast<const IndirectBlock*>(block)) {
+      summary.literalBytes += block->GetLength();
+    } else if (id == IndirectBlock::kSerializationID) {
       ++summary.copiedRuns;
-      summary.copiedBytes += indirect->length;
+      summary.copiedBytes += block->GetLength();
     }
   }
   return summary;

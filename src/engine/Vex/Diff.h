@@ -79,7 +79,9 @@ Diff* CreateNew(Diff*, Serializer& serializer);
 // the diff, holds no diff, or holds one that is not consistent.
 bool LoadDiffStream(AutoPtr<Diff>& diff, const Location& location, std::string& error);
 // Writes the stream; false when the location's write fails. size receives
-// the stream's length (the saver's whole buffer).
-bool SaveDiffStream(AutoPtr<Diff>& diff, const Location& location, uint& size);
+// the stream's length (the saver's whole buffer). onSaved, when given, is
+// called once the stream is made in memory, before it is written.
+bool SaveDiffStream(AutoPtr<Diff>& diff, const Location& location, uint& size,
+                    const std::function<void()>& onSaved = nullptr);
 
 } // namespace Vex

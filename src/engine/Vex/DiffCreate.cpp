@@ -146,8 +146,8 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
   const uchar* const t = target.data;
   uint64 literal = 0;  // the pending literal run is target[literal, p)
   auto emit = [&](const Hit& hit) {
-    if (hit.at > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(hit.at - literal)));
-    diff->blocks.push_back(new IndirectBlock(hit.source, static_cast<uint>(hit.length)));
+    if (hit.at > literal) diff->Add<DirectBlock>(t + literal, static_cast<uint>(hit.at - literal));
+    diff->Add<IndirectBlock>(hit.source, static_cast<uint>(hit.length));
     literal = hit.at + hit.length;
   };
   {  // the parts' records are freed before the last literal run is copied
@@ -206,7 +206,7 @@ AutoPtr<Diff> CreateDiffWithIndex(const DiffIndex& index, const Array<uchar>& so
       if (!part.open) p = part.end;
     }
   }
-  if (targetSize > literal) diff->blocks.push_back(new DirectBlock(t + literal, static_cast<uint>(targetSize - literal)));
+  if (targetSize > literal) diff->Add<DirectBlock>(t + literal, static_cast<uint>(targetSize - literal));
   return result;
 }
 
@@ -258,9 +258,9 @@ AutoPtr<Diff> CreateDiffInParts(const Array<uchar>& source, const Array<uchar>& 
     // that match and the rest of the target, and needs no index.
     DiffImpl* diff = new DiffImpl(source.size, target.size);
     AutoPtr<Diff> result(diff);
-    diff->blocks.push_back(new IndirectBlock(0, static_cast<uint>(common)));
+    diff->Add<IndirectBlock>(0u, static_cast<uint>(common));
     if (target.size > common)
-      diff->blocks.push_back(new DirectBlock(target.data + common, static_cast<uint>(target.size - common)));
+      diff->Add<DirectBlock>(target.data + common, static_cast<uint>(target.size - common));
     return result;
   }
   // The index is freed on return, before the caller stores the diff.

@@ -12,6 +12,9 @@
 #include <Vex/ClassRegistry.h>
 #include <Vex/Diff.h>
 
+#include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Vex {
@@ -66,6 +69,47 @@ public:
   uint length;
 };
 
+// Room for the blocks of a diff that is made or loaded whole: chunks that
+// the diff owns, so that a million blocks cost a few dozen allocations
+// instead of a million (and as many frees).
+class BlockStore {
+public:
+  BlockStore() = default;
+  ~BlockStore();
+  BlockStore(const BlockStore&) = delete;
+  BlockStore& operator=(const BlockStore&) = delete;
+
+  template <class Block, class... Args>
+  Block* Make(Args&&... args) {
+    static_assert(alignof(Block) <= kAlignment, "blocks are aligned to 8 bytes in the store");
+    const std::size_t size = (sizeof(Block) + kAlignment - 1) & ~(kAlignment - 1);
+    if (static_cast<std::size_t>(end - at) < size) NewChunk(size);
+    Block* block = new (at) Block(std::forward<Args>(args)...);
+    at += size;
+    return block;
+  }
+
+  // Whether the block lies in the store (rather than being made with new).
+  // chunk is where the search starts and receives where the block was found:
+  // blocks made one after another share a chunk.
+  bool Holds(const DiffBlock* block, std::size_t& chunk) const;
+  // Frees the chunks; the blocks in them must have been destroyed.
+  void Clear();
+
+private:
+  static const std::size_t kAlignment = 8;
+  void NewChunk(std::size_t atLeast);
+
+  struct Chunk {
+    uchar* begin;
+    uchar* end;
+  };
+  std::vector<Chunk> chunks;  // by address
+  uchar* at = nullptr;
+  uchar* end = nullptr;
+  std::size_t nextSize = 16384;
+};
+
 class DiffImpl : public Diff {
 public:
   DiffImpl() : sourceSize(0), targetSize(0) {}
@@ -79,7 +123,18 @@ public:
   // inside a source of sourceSize bytes (a loaded diff may be corrupt).
   bool IsConsistent() const;
 
-  std::vector<DiffBlock*> blocks;  // owned, in output order
+  // Appends a block made in the store.
+  template <class Block, class... Args>
+  void Add(Args&&... args) {
+    blocks.push_back(nullptr);
+    blocks.back() = store.Make<Block>(std::forward<Args>(args)...);
+  }
+  // Destroys every block (those in the store in place, the others with
+  // delete) and empties the list.
+  void DestroyBlocks();
+
+  std::vector<DiffBlock*> blocks;  // owned, in output order; made in the store or with new
+  BlockStore store;
   uint sourceSize;
   uint targetSize;
 };

@@ -18,6 +18,8 @@ namespace {
 
 // Pointer bodies nest no deeper than this in a stream; deeper means corrupt.
 const int kMaximumObjectDepth = 256;
+// A saver's buffer is longer than its content and stays below 4 GiB.
+const uint kLargestContent = 0x7FFFFFFFu;
 // The longest string that a corrupt stream may still turn into blanks.
 const uint kMaximumBlankString = 65535;
 
@@ -63,40 +65,99 @@ private:
 };
 
 // What each id read so far stands for while loading. A saver numbers its
-// objects 2, 3, 4, ... in the order they appear, so those sit in a vector;
-// any other id (only a corrupt stream has them) goes to a map.
+// objects 2, 3, 4, ... in the order they appear, so those sit in vectors
+// (the object, and its type and owner in a tag of 4 bytes); any other id
+// (only a corrupt stream has them) goes to a map.
 class LoadedIds {
 public:
+  void* Object(uint id) const {
+    if (InOrder(id)) return objects[id - kFirst];
+    std::map<uint, Record>::const_iterator found = outOfOrder.find(id);
+    return found == outOfOrder.end() ? nullptr : found->second.object;
+  }
+
+  bool HasType(uint id, const std::type_info& type) const {
+    if (InOrder(id)) {
+      const uint index = tags[id - kFirst] & ~kOwned;
+      return index != kNoType && *types[index] == type;
+    }
+    std::map<uint, Record>::const_iterator found = outOfOrder.find(id);
+    return found != outOfOrder.end() && found->second.type && *found->second.type == type;
+  }
+
+  void SetObject(uint id, void* object) {
+    if (Place(id)) objects[id - kFirst] = object;
+    else outOfOrder[id].object = object;
+  }
+
+  void SetType(uint id, const std::type_info& type) {
+    if (Place(id)) tags[id - kFirst] = (tags[id - kFirst] & kOwned) | TypeIndex(type);
+    else outOfOrder[id].type = &type;
+  }
+
+  // False when an owner already took the object.
+  bool Claim(uint id) {
+    if (Place(id)) {
+      if (tags[id - kFirst] & kOwned) return false;
+      tags[id - kFirst] |= kOwned;
+      return true;
+    }
+    Record& record = outOfOrder[id];
+    if (record.owned) return false;
+    record.owned = true;
+    return true;
+  }
+
+  // The id the next object in order takes, or 0 once an id out of order came.
+  uint Next() const { return outOfOrder.empty() ? kFirst + static_cast<uint>(objects.size()) : 0; }
+
+  // Objects of one type, each taken by an owner, under the next ids in order.
+  void Append(void* const* added, uint count, const std::type_info& type) {
+    objects.insert(objects.end(), added, added + count);
+    tags.insert(tags.end(), count, TypeIndex(type) | kOwned);
+  }
+
+private:
   struct Record {
     void* object = nullptr;
     const std::type_info* type = nullptr;
     bool owned = false;
   };
+  static constexpr uint kFirst = 2;
+  static constexpr uint kOwned = 0x80000000u;
+  static constexpr uint kNoType = 0x7FFFFFFFu;
 
-  const Record* Find(uint id) const {
-    if (id >= kFirst && id - kFirst < inOrder.size()) return &inOrder[id - kFirst];
-    std::map<uint, Record>::const_iterator found = outOfOrder.find(id);
-    return found == outOfOrder.end() ? nullptr : &found->second;
-  }
+  bool InOrder(uint id) const { return id >= kFirst && id - kFirst < objects.size(); }
 
-  Record& Get(uint id) {
-    if (id >= kFirst && id - kFirst < inOrder.size()) return inOrder[id - kFirst];
-    if (id >= kFirst && id - kFirst == inOrder.size()) {
-      std::map<uint, Record>::iterator early = outOfOrder.find(id);
-      if (early == outOfOrder.end()) {
-        inOrder.emplace_back();
-      } else {
-        inOrder.push_back(early->second);
-        outOfOrder.erase(early);
-      }
-      return inOrder.back();
+  // Whether the id has its place in the vectors (made for the next id in
+  // order, with what the map held for it).
+  bool Place(uint id) {
+    if (InOrder(id)) return true;
+    if (id < kFirst || id - kFirst != objects.size()) return false;
+    std::map<uint, Record>::iterator early = outOfOrder.find(id);
+    if (early == outOfOrder.end()) {
+      objects.push_back(nullptr);
+      tags.push_back(kNoType);
+      return true;
     }
-    return outOfOrder[id];
+    objects.push_back(early->second.object);
+    tags.push_back((early->second.type ? TypeIndex(*early->second.type) : kNoType) |
+                   (early->second.owned ? kOwned : 0));
+    outOfOrder.erase(early);
+    return true;
   }
 
-private:
-  static const uint kFirst = 2;
-  std::vector<Record> inOrder;  // id k at k - kFirst
+  // The index of the type in the few types met so far.
+  uint TypeIndex(const std::type_info& type) {
+    for (std::size_t k = 0; k < types.size(); ++k)
+      if (*types[k] == type) return static_cast<uint>(k);
+    types.push_back(&type);
+    return static_cast<uint>(types.size() - 1);
+  }
+
+  std::vector<void*> objects;  // id k at k - kFirst
+  std::vector<uint> tags;      // the type's index (kNoType: none yet), kOwned once an owner took it
+  std::vector<const std::type_info*> types;
   std::map<uint, Record> outOfOrder;
 };
 
@@ -127,8 +188,16 @@ public:
     }
   }
 
+  // The file is the buffer as the stream would have grown it, doubling from
+  // 16 bytes until it was longer than its content, the rest zero.
   ~SerializerImpl() override {
-    if (mode == kSaver) location->Write(output);
+    if (mode != kSaver) return;
+    const uint capacity = output.size;
+    const uint size = static_cast<uint>(FileSize(writePosition));
+    std::memset(output.data + writePosition, 0, size - writePosition);
+    output.size = size;
+    location->Write(output);
+    output.size = capacity;
   }
 
   bool IsLoading() const override { return mode == kLoader; }
@@ -144,12 +213,9 @@ public:
 
   uint GetPointerID(void* pointer) override { return objectIds.Find(pointer); }
 
-  void* GetPointer(uint id) override {
-    const LoadedIds::Record* record = loaded.Find(id);
-    return record ? record->object : nullptr;
-  }
+  void* GetPointer(uint id) override { return loaded.Object(id); }
 
-  void SetPointer(uint id, void* pointer) override { loaded.Get(id).object = pointer; }
+  void SetPointer(uint id, void* pointer) override { loaded.SetObject(id, pointer); }
 
   void SerializeBytes(void* pointer, uint count) override {
     if (mode == kLoader) {
@@ -167,27 +233,57 @@ public:
     writePosition += count;
   }
 
+  uchar* ReserveBytes(uint count) override {
+    if (static_cast<uint64>(writePosition) + count >= output.size) Grow(static_cast<uint64>(writePosition) + count);
+    return output.data + writePosition;
+  }
+
+  void CommitBytes(uint count) override {
+    if (static_cast<uint64>(writePosition) + count >= output.size)
+      VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 248, "!\"Bytes committed beyond those reserved\"");
+    writePosition += count;
+  }
+
+  uint AddUniquePointers(uint count) override {
+    const uint first = nextId;
+    nextId += count;
+    return first;
+  }
+
+  const uchar* PeekBytes(uint& count) const override {
+    count = GetBytesLeft();
+    return count ? input->data + readPosition : nullptr;
+  }
+
+  void SkipBytes(uint count) override {
+    if (count > GetBytesLeft()) {
+      valid = false;
+      return;
+    }
+    readPosition += count;
+  }
+
+  uint GetNextLoadedID() const override { return loaded.Next(); }
+
+  void AddLoadedPointers(uint first, void* const* objects, uint count, const std::type_info& type) override {
+    if (first != loaded.Next())
+      VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 273, "first == GetNextLoadedID()");
+    loaded.Append(objects, count, type);
+  }
+
   void Invalidate() override { valid = false; }
 
   uint GetBytesLeft() const override {
-    if (mode == kSaver) return std::numeric_limits<uint>::max();
+    if (mode == kSaver) return writePosition < kLargestContent ? kLargestContent - writePosition : 0;
     const uint size = input.Get() ? input->size : 0;
     return readPosition < size ? size - readPosition : 0;
   }
 
-  void SetPointerType(uint id, const std::type_info& type) override { loaded.Get(id).type = &type; }
+  void SetPointerType(uint id, const std::type_info& type) override { loaded.SetType(id, type); }
 
-  bool HasPointerType(uint id, const std::type_info& type) const override {
-    const LoadedIds::Record* record = loaded.Find(id);
-    return record && record->type && *record->type == type;
-  }
+  bool HasPointerType(uint id, const std::type_info& type) const override { return loaded.HasType(id, type); }
 
-  bool ClaimPointer(uint id) override {
-    LoadedIds::Record& record = loaded.Get(id);
-    if (record.owned) return false;
-    record.owned = true;
-    return true;
-  }
+  bool ClaimPointer(uint id) override { return loaded.Claim(id); }
 
   bool EnterObject() override {
     if (depth >= kMaximumObjectDepth) {
@@ -203,8 +299,17 @@ public:
   }
 
 private:
-  // Doubles the capacity until it is strictly greater than needed; the new
-  // bytes are zero, so equal objects always give equal files.
+  // The smallest 16 * 2^k above the content's length: 16, doubled until the
+  // content fits with a byte to spare.
+  static uint64 FileSize(uint64 content) {
+    uint64 size = 16;
+    while (content >= size) size *= 2;
+    return size;
+  }
+
+  // Doubles the capacity until it is strictly greater than needed. The new
+  // bytes are left as they are: the content overwrites them, and the slack
+  // is zeroed when the file is written, so equal objects give equal files.
   void Grow(uint64 needed) {
     uint64 capacity = output.size;
     while (needed >= capacity) capacity *= 2;
@@ -213,7 +318,6 @@ private:
     Array<uchar> grown = Array<uchar>::Uninitialised(static_cast<uint>(capacity));
     Platform::AdviseLargePages(grown.data, grown.size);
     if (writePosition) std::memcpy(grown.data, output.data, writePosition);
-    std::memset(grown.data + writePosition, 0, static_cast<std::size_t>(capacity - writePosition));
     output.Swap(grown);
   }
 
@@ -245,20 +349,7 @@ Serializer* CreateSaver(const Location& location, int version) {
 void Serialize(uint& value, Serializer& serializer) {
   if (serializer.IsSaving()) {
     uchar bytes[5];
-    uint length;
-    if (value < 254) {
-      bytes[0] = static_cast<uchar>(value);
-      length = 1;
-    } else if (value <= 65535) {
-      bytes[0] = 254;
-      StoreLittleEndian(bytes + 1, value, 2);
-      length = 3;
-    } else {
-      bytes[0] = 255;
-      StoreLittleEndian(bytes + 1, value, 4);
-      length = 5;
-    }
-    serializer.SerializeBytes(bytes, length);
+    serializer.SerializeBytes(bytes, static_cast<uint>(PutCompact(bytes, value) - bytes));
     return;
   }
   uchar first = 0;

@@ -63,7 +63,9 @@ public:
 
   // Marks the stream as corrupt.
   virtual void Invalidate() = 0;
-  // Loading: the bytes not yet read. Saving: the most a stream could hold.
+  // Loading: the bytes not yet read. Saving: the bytes the stream can still
+  // take (its buffer, 16 * 2^k bytes, stays below 4 GiB, so its content
+  // below 2 GiB).
   virtual uint GetBytesLeft() const = 0;
   // Loading: the static type an id's object was created as, and whether an
   // owner (AutoPtr) took it; a back reference must agree with both.
@@ -74,7 +76,69 @@ public:
   // stream is taken as corrupt (false) instead of exhausting the stack.
   virtual bool EnterObject() = 0;
   virtual void LeaveObject() = 0;
+
+  // For a caller that moves many small items at once (a diff's blocks),
+  // without a call per item; the stream is the same as item by item.
+  // Saving: room for at least count bytes at the end of the stream, valid
+  // until the next call that writes; CommitBytes(n) then appends the first n.
+  virtual uchar* ReserveBytes(uint count) = 0;
+  virtual void CommitBytes(uint count) = 0;
+  // Saving: count consecutive new ids for objects that the caller writes in
+  // full and that the stream never meets again (each has one owner, which is
+  // being written), so that none is recorded; the first id.
+  virtual uint AddUniquePointers(uint count) = 0;
+  // Loading: the bytes not yet read (their number in count); SkipBytes(n)
+  // takes the first n of them as read.
+  virtual const uchar* PeekBytes(uint& count) const = 0;
+  virtual void SkipBytes(uint count) = 0;
+  // Loading: the id that the next new object of a stream numbered in order
+  // takes (2, 3, ...), or 0 when the stream has left that order.
+  virtual uint GetNextLoadedID() const = 0;
+  // Loading: records objects[k] as read under the id first + k, created as
+  // type and taken by an owner, as SetPointer, SetPointerType and
+  // ClaimPointer would one by one; first is GetNextLoadedID().
+  virtual void AddLoadedPointers(uint first, void* const* objects, uint count, const std::type_info& type) = 0;
 };
+
+// The compact form of value at out (at most 5 bytes); past it.
+inline uchar* PutCompact(uchar* out, uint value) {
+  if (value < 254) {
+    *out = static_cast<uchar>(value);
+    return out + 1;
+  }
+  if (value <= 65535) {
+    out[0] = 254;
+    out[1] = static_cast<uchar>(value);
+    out[2] = static_cast<uchar>(value >> 8);
+    return out + 3;
+  }
+  out[0] = 255;
+  out[1] = static_cast<uchar>(value);
+  out[2] = static_cast<uchar>(value >> 8);
+  out[3] = static_cast<uchar>(value >> 16);
+  out[4] = static_cast<uchar>(value >> 24);
+  return out + 5;
+}
+
+// Reads a value in any compact form from [at, end) into value; past it, or
+// null when the bytes end inside it.
+inline const uchar* GetCompact(const uchar* at, const uchar* end, uint& value) {
+  if (at == end) return nullptr;
+  const uchar first = *at++;
+  if (first < 254) {
+    value = first;
+    return at;
+  }
+  if (first == 254) {
+    if (end - at < 2) return nullptr;
+    value = static_cast<uint>(at[0]) | static_cast<uint>(at[1]) << 8;
+    return at + 2;
+  }
+  if (end - at < 4) return nullptr;
+  value = static_cast<uint>(at[0]) | static_cast<uint>(at[1]) << 8 | static_cast<uint>(at[2]) << 16 |
+          static_cast<uint>(at[3]) << 24;
+  return at + 4;
+}
 
 // A loader that has read the whole location and its 4-byte version; invalid
 // at once when the location cannot be read or holds fewer than 4 bytes.
