@@ -50,7 +50,8 @@ protected:
   // `sampled` locations: no sampling rate is assumed.
   static ProfilerReport RunUntilSampled(const std::function<void(std::chrono::milliseconds)>& work,
                                         const std::set<std::string>& sampled = {}) {
-    for (std::chrono::milliseconds pause(1); pause.count() <= 16384; pause *= 2) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::chrono::milliseconds pause(1); std::chrono::steady_clock::now() < giveUp; pause *= 2) {
       GetProfiler()->Start();
       work(pause);
       GetProfiler()->Report();
