@@ -63,12 +63,6 @@ protected:
     ADD_FAILURE() << "the sampler counted nothing, or nothing for some location, in half a minute";
     return gReports.back();
   }
-
-  static void SleepInSection(const char* name, std::chrono::milliseconds pause) {
-    GetProfiler()->BeginSection(name);
-    std::this_thread::sleep_for(pause);
-    GetProfiler()->EndSection();
-  }
 };
 
 TEST_F(ProfilerTest, LocationIsThePathOfTheOpenSectionsInterned) {
@@ -230,7 +224,11 @@ TEST_F(ProfilerTest, FramesAreCountedOnlyDuringARunAndStartBeginsAfresh) {
 
   // Samples too: after a run sampled inside a section, the next run holds
   // only its own samples, all for the empty location.
-  RunUntilSampled([](std::chrono::milliseconds pause) { SleepInSection("earlier", pause); }, {"earlier"});
+  RunUntilSampled([](std::chrono::milliseconds pause) {
+    GetProfiler()->BeginSection("earlier");
+    std::this_thread::sleep_for(pause);
+    GetProfiler()->EndSection();
+  }, {"earlier"});
   const ProfilerReport next = RunUntilSampled([](std::chrono::milliseconds pause) {
     std::this_thread::sleep_for(pause);
   });
