@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -45,15 +46,21 @@ protected:
   }
 
   // Runs `work` inside a profiling run, giving it longer and longer pauses
-  // until the sampler has counted something: no sampling rate is assumed.
-  static ProfilerReport RunUntilSampled(const std::function<void(std::chrono::milliseconds)>& work) {
-    for (std::chrono::milliseconds pause(1); pause.count() <= 16384; pause *= 2) {
+  // until the sampler has counted something, and something for each of the
+  // `sampled` locations: no sampling rate is assumed.
+  static ProfilerReport RunUntilSampled(const std::function<void(std::chrono::milliseconds)>& work,
+                                        const std::set<std::string>& sampled = {}) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::chrono::milliseconds pause(1); std::chrono::steady_clock::now() < giveUp; pause *= 2) {
       GetProfiler()->Start();
       work(pause);
       GetProfiler()->Report();
-      if (gReports.back().GetSampleCount() > 0) return gReports.back();
+      std::set<std::string> seen;
+      for (const ProfilerReport::Row& row : gReports.back().GetRows()) seen.insert(row.location);
+      if (gReports.back().GetSampleCount() > 0 && std::includes(seen.begin(), seen.end(), sampled.begin(), sampled.end()))
+        return gReports.back();
     }
-    ADD_FAILURE() << "the sampler counted nothing in half a minute";
+    ADD_FAILURE() << "the sampler counted nothing, or nothing for some location, in half a minute";
     return gReports.back();
   }
 };
@@ -123,7 +130,7 @@ TEST_F(ProfilerTest, SamplesGoToTheLocationsThatWereOpenOneRowEach) {
       profiler->EndSection();
       profiler->EndSection();
     }
-  });
+  }, {"A", "A -> B"});
   ASSERT_EQ(visited.size(), 2u);
   uint total = 0;
   std::set<std::string> texts;
@@ -132,29 +139,52 @@ TEST_F(ProfilerTest, SamplesGoToTheLocationsThatWereOpenOneRowEach) {
     // around them) can have been sampled, and each shows up in one row.
     EXPECT_TRUE(visited.count(row.location) || row.location == GetProfiler()->GetLocation()) << row.location;
     EXPECT_TRUE(texts.insert(row.location).second) << row.location;
+    EXPECT_DOUBLE_EQ(row.percent, 100.0 * row.samples / report.GetSampleCount()) << row.location;
     total += row.samples;
   }
   EXPECT_EQ(total, report.GetSampleCount());
+  // Both open paths were charged: the outer one while it was innermost, the
+  // inner one while it was open.
+  EXPECT_EQ(texts.count("A"), 1u);
+  EXPECT_EQ(texts.count("A -> B"), 1u);
 }
 
 TEST_F(ProfilerTest, ProfileForReportsAtTheFirstFrameItsTimeHasPassed) {
+  // The time passed before each frame; the last frame is the first one at
+  // or past the limit.
+  const struct {
+    float seconds;
+    std::vector<double> advances;
+  } cases[] = {
+      {2, {1.5, 0.25, 0.25}},
+      {0.5f, {0.25, 0.125, 0.125}},
+  };
   ManualTime time;
   Profiler* profiler = GetProfiler();
-  profiler->ProfileFor(2);
-  time.Advance(1.5);
-  profiler->Update(0);
-  time.Advance(0.25);
-  profiler->Update(0);
-  EXPECT_TRUE(gReports.empty());
-  time.Advance(0.25);
-  profiler->Update(0);
-  ASSERT_EQ(gReports.size(), 1u);
-  EXPECT_EQ(gReports[0].GetFrameCount(), 3u);
-  EXPECT_EQ(gReports[0].GetElapsed(), 2.0f);
-  // The run is over: later frames neither count nor report again.
-  time.Advance(10);
-  profiler->Update(0);
-  EXPECT_EQ(gReports.size(), 1u);
+  for (const auto& c : cases) {
+    gReports.clear();
+    profiler->ProfileFor(c.seconds);
+    for (double advance : c.advances) {
+      EXPECT_TRUE(gReports.empty()) << c.seconds;
+      time.Advance(advance);
+      profiler->Update(0);
+    }
+    ASSERT_EQ(gReports.size(), 1u) << c.seconds;
+    EXPECT_EQ(gReports[0].GetFrameCount(), c.advances.size()) << c.seconds;
+    EXPECT_EQ(gReports[0].GetElapsed(), c.seconds) << c.seconds;
+    // The run is over: later frames neither count nor report again.
+    time.Advance(10);
+    profiler->Update(0);
+    EXPECT_EQ(gReports.size(), 1u) << c.seconds;
+    // The limit went with the report: a later run reports only when asked.
+    profiler->Start();
+    time.Advance(10);
+    profiler->Update(0);
+    EXPECT_EQ(gReports.size(), 1u) << c.seconds;
+    profiler->Report();
+    ASSERT_EQ(gReports.size(), 2u) << c.seconds;
+    EXPECT_EQ(gReports[1].GetFrameCount(), 1u) << c.seconds;
+  }
 }
 
 TEST_F(ProfilerTest, ProfileForZeroNeverReportsByItself) {
@@ -191,6 +221,20 @@ TEST_F(ProfilerTest, FramesAreCountedOnlyDuringARunAndStartBeginsAfresh) {
   EXPECT_EQ(gReports[1].GetFrameCount(), 2u);
   EXPECT_EQ(gReports[2].GetFrameCount(), 0u);
   EXPECT_EQ(gReports[2].GetElapsed(), 1.0f);
+
+  // Samples too: after a run sampled inside a section, the next run holds
+  // only its own samples, all for the empty location.
+  RunUntilSampled([](std::chrono::milliseconds pause) {
+    GetProfiler()->BeginSection("earlier");
+    std::this_thread::sleep_for(pause);
+    GetProfiler()->EndSection();
+  }, {"earlier"});
+  const ProfilerReport next = RunUntilSampled([](std::chrono::milliseconds pause) {
+    std::this_thread::sleep_for(pause);
+  });
+  ASSERT_EQ(next.GetRows().size(), 1u);
+  EXPECT_STREQ(next.GetRows()[0].location, "");
+  EXPECT_EQ(next.GetRows()[0].samples, next.GetSampleCount());
 }
 
 TEST_F(ProfilerTest, ClosingASectionWaitsForTheGpuOnlyDuringARun) {
@@ -216,16 +260,25 @@ TEST_F(ProfilerTest, ClosingASectionWaitsForTheGpuOnlyDuringARun) {
 
 TEST_F(ProfilerTest, WithoutAReportHookTheReportGoesToTheLog) {
   Profiler::SetReportHook(nullptr);
+  ManualTime time;
   const uint before = ProgramLog::GetEntries();
   GetProfiler()->Start();
+  GetProfiler()->Update(0);
+  GetProfiler()->Update(0);
+  time.Advance(1);
   GetProfiler()->Report();
   std::vector<std::string> lines;
   for (uint i = before; i < ProgramLog::GetEntries(); ++i) lines.push_back(ProgramLog::GetEntry(static_cast<int>(i)));
-  ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "PROFILING RESULTS");
-  EXPECT_EQ(lines[1], "Sampling Interval: 10 microseconds");
-  EXPECT_EQ(lines[2].rfind("Samples Collected: ", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[5], "LOCATION\tSAMPLES\t% TOTAL\tMS/FRAME");
+  // How many samples were counted is the sampler's affair; the rest follows.
+  ASSERT_GE(lines.size(), 3u);
+  const std::string collected = "Samples Collected: ";
+  ASSERT_EQ(lines[2].rfind(collected, 0), 0u) << lines[2];
+  const std::string samples = lines[2].substr(collected.size());
+  std::vector<std::string> expected = {"PROFILING RESULTS", "Sampling Interval: 10 microseconds",
+                                       collected + samples,  "Elapsed Time: 1s",
+                                       "MS / Frame: 500",    "LOCATION\tSAMPLES\t% TOTAL\tMS/FRAME"};
+  if (samples != "0") expected.push_back("\t" + samples + "\t100\t500");
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(ProfilerTest, OnceTheManagerDeletesTheProfilerANewOneIsHandedOut) {
@@ -244,6 +297,8 @@ TEST_F(ProfilerTest, OnceTheManagerDeletesTheProfilerANewOneIsHandedOut) {
   fresh->Report();
   ASSERT_EQ(gReports.size(), 1u);
   EXPECT_EQ(gReports[0].GetFrameCount(), 0u);
+  EXPECT_EQ(gReports[0].GetSampleCount(), 0u);
+  EXPECT_TRUE(gReports[0].GetRows().empty());
 }
 
 struct ReportCase {
@@ -275,6 +330,12 @@ TEST(ProfilerReport, ComputesSharesAndFrameTimesLargestFirst) {
        0.5f,
        {"Sampling Interval: 10 microseconds", "Samples Collected: 8", "Elapsed Time: 0.5s", "MS / Frame: inf"},
        {{"", "8", "100", "inf"}}},
+      {"equal counts by location text, count order unlike text order",
+       {{"Render", 100}, {"Update", 200}, {"Input", 100}},
+       50,
+       1.0f,
+       {"Sampling Interval: 10 microseconds", "Samples Collected: 400", "Elapsed Time: 1s", "MS / Frame: 20"},
+       {{"Update", "200", "50", "10"}, {"Input", "100", "25", "5"}, {"Render", "100", "25", "5"}}},
   };
   for (const ReportCase& c : cases) {
     std::map<const char*, uint> samples;

@@ -33,6 +33,10 @@ public:
   virtual void Stop(float fadeSeconds) = 0;
 };
 
+// The sound of an audible engine. No engine here makes sound, so nothing
+// implements or creates one; it stands for the sounds such an engine plays.
+class SoundConcrete : public Sound {};
+
 // The sound engine, a module. Constructing one makes it the current engine
 // when there is none; destroying the current one leaves none.
 class SoundEngine : public Vex::Module {
