@@ -94,17 +94,30 @@ TEST(FileDigest, MatchesOnlyTheSameLengthAndContent) {
   EXPECT_TRUE(FileDigest::Of(Array<uchar>()).Matches(Array<uchar>()));
 }
 
+// The count bytes of value, least significant first.
+std::string LittleEndian(uint64 value, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string DigestBytes(const Digest& digest) { return LittleEndian(digest.low, 8) + LittleEndian(digest.high, 8); }
+
 TEST(PatchDigests, FollowTheFirstObjectAsAMarkedCheckedBlock) {
   PatchDigests digests = TwoEntries();
   const Array<uchar> stream = Stream(&digests);
   const uint at = FirstObjectSize();
   ASSERT_GE(stream.size, at + 28 + 4 + 2 * 40);
-  EXPECT_EQ(std::memcmp(stream.data + at, kPatchDigestsMarker, 8), 0);
   EXPECT_EQ(std::memcmp(kPatchDigestsMarker, "VexDigs\x01", 8), 0);
-  const uint length = stream[at + 8] | (stream[at + 9] << 8) | (stream[at + 10] << 16) | (stream[at + 11] << 24);
-  EXPECT_EQ(length, 4u + 2 * 40);
-  const uint count = stream[at + 28] | (stream[at + 29] << 8);
-  EXPECT_EQ(count, 2u);
+  // The whole block: every length and digest in its place, old before new.
+  std::string body = LittleEndian(2, 4);
+  for (const EntryDigests& entry : digests.entries)
+    body += LittleEndian(entry.oldBytes.size, 4) + DigestBytes(entry.oldBytes.digest) +
+            LittleEndian(entry.newBytes.size, 4) + DigestBytes(entry.newBytes.digest);
+  ASSERT_EQ(body.size(), 4u + 2 * 40);
+  const std::string block = std::string("VexDigs\x01") + LittleEndian(body.size(), 4) +
+                            DigestBytes(ComputeDigest(body.data(), body.size())) + body;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.data) + at, block.size()), block);
   // The first entry's old length, right after the count.
   EXPECT_EQ(stream[at + 32], 12u);
 }
