@@ -75,6 +75,15 @@ uint FirstObjectSize() {
   return out.data.size - loader->GetBytesLeft();
 }
 
+// The count bytes of value, least significant first.
+std::string LittleEndian(uint64 value, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string DigestBytes(const Digest& digest) { return LittleEndian(digest.low, 8) + LittleEndian(digest.high, 8); }
+
 } // namespace
 
 TEST(Digest, IsXxh3With128BitsPrintedHighHalfFirst) {
@@ -93,15 +102,6 @@ TEST(FileDigest, MatchesOnlyTheSameLengthAndContent) {
   EXPECT_FALSE(digest.Matches(Array<uchar>()));
   EXPECT_TRUE(FileDigest::Of(Array<uchar>()).Matches(Array<uchar>()));
 }
-
-// The count bytes of value, least significant first.
-std::string LittleEndian(uint64 value, int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::string DigestBytes(const Digest& digest) { return LittleEndian(digest.low, 8) + LittleEndian(digest.high, 8); }
 
 TEST(PatchDigests, FollowTheFirstObjectAsAMarkedCheckedBlock) {
   PatchDigests digests = TwoEntries();

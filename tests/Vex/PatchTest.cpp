@@ -443,7 +443,8 @@ TEST(PatchStream, AStreamWithoutAUsableHeaderDoesNotLoad) {
       {"no bytes", "", 0, "not a patch file (too short for a stream header)"},
       {"three bytes", "\0\0\0"s, 0, "not a patch file (too short for a stream header)"},
       // An empty patch after the header.
-      {"a version below the least asked for", "\x01\0\0\0\x02\x00"s, 2, "not a patch file (stream version 1, expected 0)"},
+      {"a version below the least asked for", "\x01\0\0\0\x02\x00"s, 2,
+       "not a patch file (stream version 1, expected 0)"},
   };
   for (const Case& c : cases) {
     LocationMemory stream(ToBytes(c.stream));
