@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 using namespace Vex;
 using namespace VexTest;
 
@@ -222,20 +227,41 @@ TEST_F(PatchFixture, AThirdOfFourFailingRestoresTheFirstTwoExactly) {
 
 TEST_F(PatchFixture, AFileThatCannotBeWrittenFailsTheEntryAndTheOthersAreRestored) {
   Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
-  WriteFile(Path("b.exe"), release.oldBytes[1]);
-  patch->Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)), LocationMemory(ToBytes(release.newBytes[1])));
-  AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  EXPECT_TRUE(Contents("c.dll") == release.oldBytes[2]);
+  struct Case {
+    const char* what;
+    std::function<void(Patch&)> addSecond;
+    std::vector<std::string> lines;  // logged before the restore
+  };
+  const Case cases[] = {
+      {"a location that refuses the write",
+       [&](Patch& patch) {
+         patch.Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)),
+                   LocationMemory(ToBytes(release.newBytes[1])));
+       },
+       {}},
+      {"a file to create in a folder that is missing",
+       [&](Patch& patch) { AddFile(patch, "data/b.exe", "", release.newBytes[1]); },
+       {"[Warning] Failed to open file <" + Path("data/b.exe") + "> for reading",
+        "[Warning] Failed to open file <" + Path("data/b.exe") + "> for writing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoPtr<Patch> patch(CreatePatch());
+    AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+    WriteFile(Path("b.exe"), release.oldBytes[1]);
+    c.addSecond(*patch);
+    AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
+    LogWatch log;
+    EXPECT_FALSE(patch->Apply());
+    std::vector<std::string> expected = c.lines;
+    expected.insert(expected.end(), {"[Warning] Patch application failed, attempting to restore",
+                                     "[Warning] Successfully restored [File: " + Path("a.exe") + "]"});
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+    EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+    EXPECT_TRUE(Contents("c.dll") == release.oldBytes[2]);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.exe", "b.exe", "c.dll"}));
+  }
 }
 
 TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
@@ -286,6 +312,49 @@ TEST_F(PatchFixture, AFileTurnedIntoALinkOutOfTheFolderIsNotWrittenBackThroughIt
                          }));
   EXPECT_EQ(ReadFile(outside / "a.exe"), "not yours");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.exe"));
+}
+
+// Files of this process may not grow beyond a size while it lives, as on a
+// disk that fills up; writes past it fail (and raise no signal).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) : handler(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+
+private:
+  void (*handler)(int);
+  rlimit before;
+};
+
+TEST_F(PatchFixture, AFileWhoseWriteFailsPartWayKeepsItsOldBytesAndTheOthersAreRestored) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  // The first file keeps its 3000 bytes; the second grows from 3500 to 4200.
+  for (int i = 0; i < 2; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+  LogWatch log;
+  bool applied = true;
+  {
+    const FileSizeLimit limit(4000);
+    applied = patch->Apply();
+  }
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[Warning] Failed to write file <" + Path("b.exe") + ">",
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                         }));
+  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+  // The part written went to a temporary file, which is gone.
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.exe", "b.exe"}));
 }
 #endif
 
@@ -604,6 +673,9 @@ TEST_F(PatchFixture, DigestsThatDoNotFitThePatchAreIgnoredWithAWarning) {
 TEST_F(PatchFixture, AddRecordsTheLengthAndDigestOfEachOldAndNewFile) {
   Release release;
   AutoPtr<Patch> patch(CreatePatch());
+  // Digests that a patch without entries still holds (from a stream whose
+  // digests did not fit) are dropped by its first Add.
+  static_cast<PatchImpl&>(*patch).digests.entries.resize(1);
   AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
   AddFile(*patch, "new.dat", "", "created by the patch");
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);
