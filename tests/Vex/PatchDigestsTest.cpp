@@ -54,7 +54,9 @@ Loaded Load(const Array<uchar>& stream) {
   std::vector<std::string> first;
   Serialize(first, *loader);
   loaded.firstValid = loader->IsValid() && first == FirstObject();
-  loaded.digests.status = PatchDigests::kPresent;  // overwritten by the load
+  // Both overwritten by the load.
+  loaded.digests.status = PatchDigests::kPresent;
+  loaded.digests.entries.resize(3);
   Serialize(loaded.digests, *loader);
   loaded.validAfterDigests = loader->IsValid();
   return loaded;
@@ -135,6 +137,12 @@ TEST(PatchDigests, RoundTripBesideTheFirstObject) {
   }
   EXPECT_EQ(loaded.digests.StatusText(), "present");
 
+  // Also when the stream ends right after the block.
+  const Array<uchar> whole = Stream(&digests);
+  const Loaded exact = Load(Array<uchar>(whole.data, FirstObjectSize() + 28 + 4 + 2 * 40));
+  EXPECT_EQ(exact.digests.status, PatchDigests::kPresent);
+  EXPECT_EQ(exact.digests.entries.size(), 2u);
+
   // A reader that knows only the first object loads it as before.
   LocationMemory in(Stream(&digests));
   std::vector<std::string> first;
@@ -184,6 +192,7 @@ TEST(PatchDigests, ABrokenBlockIsDamagedAndLeavesTheLoaderValid) {
     std::function<Array<uchar>()> make;
   };
   const Case cases[] = {
+      {"cut right after the marker", [&] { return Array<uchar>(good.data, at + 8); }},
       {"cut in the header", [&] { return Array<uchar>(good.data, at + 20); }},
       {"cut in the body", [&] { return Array<uchar>(good.data, blockEnd - 1); }},
       {"a body byte changed",
