@@ -54,7 +54,9 @@ Loaded Load(const Array<uchar>& stream) {
   std::vector<std::string> first;
   Serialize(first, *loader);
   loaded.firstValid = loader->IsValid() && first == FirstObject();
-  loaded.digests.status = PatchDigests::kPresent;  // overwritten by the load
+  // Both overwritten by the load.
+  loaded.digests.status = PatchDigests::kPresent;
+  loaded.digests.entries.resize(3);
   Serialize(loaded.digests, *loader);
   loaded.validAfterDigests = loader->IsValid();
   return loaded;
@@ -74,6 +76,15 @@ uint FirstObjectSize() {
   Serialize(first, *loader);
   return out.data.size - loader->GetBytesLeft();
 }
+
+// The count bytes of value, least significant first.
+std::string LittleEndian(uint64 value, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string DigestBytes(const Digest& digest) { return LittleEndian(digest.low, 8) + LittleEndian(digest.high, 8); }
 
 } // namespace
 
@@ -99,12 +110,16 @@ TEST(PatchDigests, FollowTheFirstObjectAsAMarkedCheckedBlock) {
   const Array<uchar> stream = Stream(&digests);
   const uint at = FirstObjectSize();
   ASSERT_GE(stream.size, at + 28 + 4 + 2 * 40);
-  EXPECT_EQ(std::memcmp(stream.data + at, kPatchDigestsMarker, 8), 0);
   EXPECT_EQ(std::memcmp(kPatchDigestsMarker, "VexDigs\x01", 8), 0);
-  const uint length = stream[at + 8] | (stream[at + 9] << 8) | (stream[at + 10] << 16) | (stream[at + 11] << 24);
-  EXPECT_EQ(length, 4u + 2 * 40);
-  const uint count = stream[at + 28] | (stream[at + 29] << 8);
-  EXPECT_EQ(count, 2u);
+  // The whole block: every length and digest in its place, old before new.
+  std::string body = LittleEndian(2, 4);
+  for (const EntryDigests& entry : digests.entries)
+    body += LittleEndian(entry.oldBytes.size, 4) + DigestBytes(entry.oldBytes.digest) +
+            LittleEndian(entry.newBytes.size, 4) + DigestBytes(entry.newBytes.digest);
+  ASSERT_EQ(body.size(), 4u + 2 * 40);
+  const std::string block = std::string("VexDigs\x01") + LittleEndian(body.size(), 4) +
+                            DigestBytes(ComputeDigest(body.data(), body.size())) + body;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.data) + at, block.size()), block);
   // The first entry's old length, right after the count.
   EXPECT_EQ(stream[at + 32], 12u);
 }
@@ -121,6 +136,12 @@ TEST(PatchDigests, RoundTripBesideTheFirstObject) {
     EXPECT_TRUE(loaded.digests.entries[i].newBytes == digests.entries[i].newBytes) << i;
   }
   EXPECT_EQ(loaded.digests.StatusText(), "present");
+
+  // Also when the stream ends right after the block.
+  const Array<uchar> whole = Stream(&digests);
+  const Loaded exact = Load(Array<uchar>(whole.data, FirstObjectSize() + 28 + 4 + 2 * 40));
+  EXPECT_EQ(exact.digests.status, PatchDigests::kPresent);
+  EXPECT_EQ(exact.digests.entries.size(), 2u);
 
   // A reader that knows only the first object loads it as before.
   LocationMemory in(Stream(&digests));
@@ -171,6 +192,7 @@ TEST(PatchDigests, ABrokenBlockIsDamagedAndLeavesTheLoaderValid) {
     std::function<Array<uchar>()> make;
   };
   const Case cases[] = {
+      {"cut right after the marker", [&] { return Array<uchar>(good.data, at + 8); }},
       {"cut in the header", [&] { return Array<uchar>(good.data, at + 20); }},
       {"cut in the body", [&] { return Array<uchar>(good.data, blockEnd - 1); }},
       {"a body byte changed",

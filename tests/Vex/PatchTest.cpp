@@ -14,12 +14,18 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using namespace Vex;
 using namespace VexTest;
@@ -72,13 +78,15 @@ private:
 
 // A file location whose reads fail while its shared count of failures lasts
 // (an I/O error, a file held open elsewhere for a moment), or run out of
-// memory, and which counts its writes.
+// memory, and which counts its writes. A failing read first runs onFailure
+// (someone else at work in the folder meanwhile).
 class FlakyLocation : public Location {
 public:
   enum Failure { kNoBytes, kOutOfMemory };
   FlakyLocation(const std::string& path, std::shared_ptr<int> failuresLeft, Failure failure,
-                std::shared_ptr<int> writes)
-      : file(path), failuresLeft(std::move(failuresLeft)), failure(failure), writes(std::move(writes)) {}
+                std::shared_ptr<int> writes, std::function<void()> onFailure = {})
+      : file(path), failuresLeft(std::move(failuresLeft)), failure(failure), writes(std::move(writes)),
+        onFailure(std::move(onFailure)) {}
   uint GetSerializationID() const override { return file.GetSerializationID(); }
   void OnSerialize(Serializer& serializer) override { file.OnSerialize(serializer); }
   Location* Clone() const override { return new FlakyLocation(*this); }
@@ -86,6 +94,7 @@ public:
   Array<uchar>* Read() const override {
     if (*failuresLeft > 0) {
       --*failuresLeft;
+      if (onFailure) onFailure();
       if (failure == kOutOfMemory) throw std::bad_alloc();
       return nullptr;
     }
@@ -102,6 +111,7 @@ private:
   std::shared_ptr<int> failuresLeft;
   Failure failure;
   std::shared_ptr<int> writes;
+  std::function<void()> onFailure;
 };
 
 // A folder of files and a patch that turns each from its old into its new
@@ -177,48 +187,81 @@ TEST_F(PatchFixture, AThirdOfFourFailingRestoresTheFirstTwoExactly) {
   Release release;
   std::string edited = release.oldBytes[2];
   edited[1234] = static_cast<char>(edited[1234] ^ 0x40);
-  // Another length fails with or without digests; the same length with other
-  // content only with them (edited by hand, say).
-  const std::pair<std::string, const char*> damages[] = {
-      {release.oldBytes[2].substr(1), "] not found"},
-      {edited, "] has unexpected content"},
+  // Another length or a missing file fails with or without digests; the same
+  // length with other content only with them (edited by hand, say).
+  struct Damage {
+    const char* what;
+    std::optional<std::string> bytes;  // nullopt: the file is missing
+    bool digests;
+    std::vector<std::string> lines;    // logged before the restore
   };
-  for (const auto& damage : damages) {
-    SCOPED_TRACE(damage.second);
+  const std::string notFound = "[Error] Source [File: " + Path("c.dll") + "] not found";
+  const std::string cannotOpen = "[Warning] Failed to open file <" + Path("c.dll") + "> for reading";
+  const Damage damages[] = {
+      {"another length", release.oldBytes[2].substr(1), true, {notFound}},
+      {"another length, without digests", release.oldBytes[2].substr(1), false, {notFound}},
+      {"edited", edited, true, {"[Error] Source [File: " + Path("c.dll") + "] has unexpected content"}},
+      {"missing", std::nullopt, true, {cannotOpen, notFound}},
+      {"missing, without digests", std::nullopt, false, {cannotOpen, notFound}},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
     AutoPtr<Patch> patch(CreatePatch());
     for (int i = 0; i < 4; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
-    WriteFile(Path("c.dll"), damage.first);
+    if (!damage.digests) DropDigests(*patch);
+    std::filesystem::remove(dir / "c.dll");
+    if (damage.bytes) WriteFile(Path("c.dll"), *damage.bytes);
     LogWatch log;
     EXPECT_FALSE(patch->Apply());
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "[Error] Source [File: " + Path("c.dll") + damage.second,
-                               "[Warning] Patch application failed, attempting to restore",
-                               "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                               "[Warning] Successfully restored [File: " + Path("b.exe") + "]",
-                           }));
+    std::vector<std::string> expected = damage.lines;
+    expected.insert(expected.end(), {"[Warning] Patch application failed, attempting to restore",
+                                     "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                                     "[Warning] Successfully restored [File: " + Path("b.exe") + "]"});
+    EXPECT_EQ(log.Lines(), expected);
     EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
     EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-    EXPECT_TRUE(Contents("c.dll") == damage.first);
+    EXPECT_TRUE(damage.bytes ? Contents("c.dll") == *damage.bytes : !std::filesystem::exists(dir / "c.dll"));
     EXPECT_TRUE(Contents("d.bin") == release.oldBytes[3]);
   }
 }
 
 TEST_F(PatchFixture, AFileThatCannotBeWrittenFailsTheEntryAndTheOthersAreRestored) {
   Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
-  WriteFile(Path("b.exe"), release.oldBytes[1]);
-  patch->Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)), LocationMemory(ToBytes(release.newBytes[1])));
-  AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  EXPECT_TRUE(Contents("c.dll") == release.oldBytes[2]);
+  struct Case {
+    const char* what;
+    std::function<void(Patch&)> addSecond;
+    std::vector<std::string> lines;  // logged before the restore
+  };
+  const Case cases[] = {
+      {"a location that refuses the write",
+       [&](Patch& patch) {
+         patch.Add(LimitedWriteLocation(Path("b.exe"), std::make_shared<int>(0)),
+                   LocationMemory(ToBytes(release.newBytes[1])));
+       },
+       {}},
+      {"a file to create in a folder that is missing",
+       [&](Patch& patch) { AddFile(patch, "data/b.exe", "", release.newBytes[1]); },
+       {"[Warning] Failed to open file <" + Path("data/b.exe") + "> for reading",
+        "[Warning] Failed to open file <" + Path("data/b.exe") + "> for writing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoPtr<Patch> patch(CreatePatch());
+    AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+    WriteFile(Path("b.exe"), release.oldBytes[1]);
+    c.addSecond(*patch);
+    AddFile(*patch, "c.dll", release.oldBytes[2], release.newBytes[2]);
+    LogWatch log;
+    EXPECT_FALSE(patch->Apply());
+    std::vector<std::string> expected = c.lines;
+    expected.insert(expected.end(), {"[Warning] Patch application failed, attempting to restore",
+                                     "[Warning] Successfully restored [File: " + Path("a.exe") + "]"});
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+    EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+    EXPECT_TRUE(Contents("c.dll") == release.oldBytes[2]);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.exe", "b.exe", "c.dll"}));
+  }
 }
 
 TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
@@ -241,6 +284,79 @@ TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
   EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
   EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
 }
+
+#if !defined(_WIN32)
+TEST_F(PatchFixture, AFileTurnedIntoALinkOutOfTheFolderIsNotWrittenBackThroughIt) {
+  Release release;
+  TempDir outside;
+  WriteFile(outside / "a.exe", "not yours");
+  AutoPtr<Patch> patch(CreatePatch());
+  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
+  // While the second file is read, someone makes the first a link to a file
+  // outside; the read fails and the first file is to be written back.
+  WriteFile(Path("b.exe"), release.oldBytes[1]);
+  const auto failures = std::make_shared<int>(0), writes = std::make_shared<int>(0);
+  patch->Add(FlakyLocation(Path("b.exe"), failures, FlakyLocation::kNoBytes, writes,
+                           [&] {
+                             std::filesystem::remove(dir / "a.exe");
+                             std::filesystem::create_symlink(outside / "a.exe", dir / "a.exe");
+                           }),
+             LocationMemory(ToBytes(release.newBytes[1])));
+  *failures = 1;
+  LogWatch log;
+  EXPECT_FALSE(patch->Apply());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Error] File <" + Path("a.exe") + "> lies outside the folder being patched",
+                             "[Warning] Failed to restore file [File: " + Path("a.exe") + "]",
+                         }));
+  EXPECT_EQ(ReadFile(outside / "a.exe"), "not yours");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.exe"));
+}
+
+// Files of this process may not grow beyond a size while it lives, as on a
+// disk that fills up; writes past it fail (and raise no signal).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) : handler(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+
+private:
+  void (*handler)(int);
+  rlimit before;
+};
+
+TEST_F(PatchFixture, AFileWhoseWriteFailsPartWayKeepsItsOldBytesAndTheOthersAreRestored) {
+  Release release;
+  AutoPtr<Patch> patch(CreatePatch());
+  // The first file keeps its 3000 bytes; the second grows from 3500 to 4200.
+  for (int i = 0; i < 2; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
+  LogWatch log;
+  bool applied = true;
+  {
+    const FileSizeLimit limit(4000);
+    applied = patch->Apply();
+  }
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[Warning] Failed to write file <" + Path("b.exe") + ">",
+                             "[Warning] Patch application failed, attempting to restore",
+                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
+                         }));
+  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
+  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
+  // The part written went to a temporary file, which is gone.
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.exe", "b.exe"}));
+}
+#endif
 
 TEST_F(PatchFixture, AnEntryForANewFileCreatesItOnceOnly) {
   AutoPtr<Patch> patch(CreatePatch());
@@ -333,6 +449,19 @@ TEST_F(PatchFixture, SavingAndLoadingKeepsTheEntriesAndTheirBlocks) {
   // And the loaded patch does the same work.
   EXPECT_TRUE(loaded->Apply());
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Contents(release.names[i]) == release.newBytes[i]);
+
+  // Loaded into a patch that has entries of its own, the stream's replace them.
+  LocationMemory body;
+  {
+    AutoPtr<Serializer> saver(CreateSaver(body, 0));
+    Serialize(*patch, *saver);
+  }
+  AutoPtr<Serializer> loader(CreateLoader(body));
+  Serialize(*loaded, *loader);
+  EXPECT_TRUE(loader->IsValid());
+  ASSERT_EQ(after.entries.size(), before.entries.size());
+  for (std::size_t i = 0; i < before.entries.size(); ++i)
+    EXPECT_EQ(after.entries[i].location->ToString(), before.entries[i].location->ToString());
 }
 
 TEST(PatchStream, ObjectIdsRunAcrossTheWholeStream) {
@@ -371,6 +500,48 @@ TEST(PatchStream, ObjectIdsRunAcrossTheWholeStream) {
   EXPECT_EQ(bytes->size, 64u);
 }
 
+TEST(PatchStream, AStreamWithoutAUsableHeaderDoesNotLoad) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string stream;
+    int minimumVersion;  // for the form the updater loads with
+    std::string error;   // of the form vex-patch loads with, which takes version 0 only
+  };
+  const Case cases[] = {
+      {"no bytes", "", 0, "not a patch file (too short for a stream header)"},
+      {"three bytes", "\0\0\0"s, 0, "not a patch file (too short for a stream header)"},
+      // An empty patch after the header.
+      {"a version below the least asked for", "\x01\0\0\0\x02\x00"s, 2,
+       "not a patch file (stream version 1, expected 0)"},
+  };
+  for (const Case& c : cases) {
+    LocationMemory stream(ToBytes(c.stream));
+    AutoPtr<Patch> patch;
+    EXPECT_FALSE(LoadPatchStream(patch, stream, c.minimumVersion)) << c.what;
+    std::string error;
+    EXPECT_FALSE(LoadPatchStream(patch, stream, error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}
+
+TEST(PatchStream, AnEntryWhoseBlocksDoNotFitItsSizesIsNamed) {
+  AutoPtr<Patch> patch(CreatePatch());
+  PatchImpl& impl = static_cast<PatchImpl&>(*patch);
+  for (const char* path : {"a.txt", "b.txt"}) {
+    impl.entries.emplace_back();
+    impl.entries.back().location = new LocationFile(path);
+    impl.entries.back().diff = CreateDiff(ToBytes("old"), ToBytes("new bytes"), 16);
+  }
+  ++static_cast<DiffImpl&>(*impl.entries[1].diff).targetSize;
+  LocationMemory stream;
+  SavePatchStream(patch, stream, 0);
+  AutoPtr<Patch> loaded;
+  std::string error;
+  EXPECT_FALSE(LoadPatchStream(loaded, stream, error));
+  EXPECT_EQ(error, "corrupt patch file (the blocks of entry 2 do not fit its sizes)");
+}
+
 TEST(PatchStream, ACountLargerThanTheStreamEndsTheLoadInvalid) {
   // Version 0, a new patch claiming 200 entries, and nothing after them.
   LocationMemory stream(ToBytes(std::string("\0\0\0\0\x02\xC8", 6)));
@@ -392,7 +563,11 @@ TEST_F(PatchFixture, WithDigestsAFileAlreadyNewIsDoneWithoutWriting) {
   WriteFile(Path("a.exe"), release.newBytes[0]);
   LogWatch log;
   EXPECT_TRUE(patch->Apply());
-  EXPECT_EQ(log.Lines()[0], "[File: " + Path("a.exe") + "] is already up to date");
+  // The file the patch creates is not there yet: its backup says so.
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "[File: " + Path("a.exe") + "] is already up to date",
+                             "[Warning] Failed to open file <" + Path("new.dat") + "> for reading",
+                         }));
   EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
   EXPECT_TRUE(Contents("b.exe") == release.newBytes[1]);
   EXPECT_EQ(Contents("new.dat"), "created by the patch");
@@ -498,6 +673,9 @@ TEST_F(PatchFixture, DigestsThatDoNotFitThePatchAreIgnoredWithAWarning) {
 TEST_F(PatchFixture, AddRecordsTheLengthAndDigestOfEachOldAndNewFile) {
   Release release;
   AutoPtr<Patch> patch(CreatePatch());
+  // Digests that a patch without entries still holds (from a stream whose
+  // digests did not fit) are dropped by its first Add.
+  static_cast<PatchImpl&>(*patch).digests.entries.resize(1);
   AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
   AddFile(*patch, "new.dat", "", "created by the patch");
   const PatchImpl& impl = static_cast<const PatchImpl&>(*patch);

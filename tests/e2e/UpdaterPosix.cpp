@@ -25,6 +25,26 @@ void Prepare(Sandbox& sandbox) {
   sandbox.SetValue("Path", sandbox.Install());
 }
 
+TEST(UpdaterOutput, TheSuccessBoxComesBeforeTheVersionIsRecorded) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Prepare(sandbox);
+  // A registry that cannot be written makes the recording show in the log;
+  // standard error (the boxes) joins standard output in one pipe, so the
+  // text shows which came first.
+  sandbox.DenyWrites();
+  const ChildResult run = RunChild({"/bin/sh", "-c", "exec \"$0\" 2>&1", UpdaterPath()}, sandbox.Options());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Updater found correct version\n"
+                     "Updater found target directory at <" + sandbox.Install() + ">\n"
+                     "Patching to Veldra v1.1 ...\n"
+                     "Success: Patch Successful\n"
+                     "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it\n");
+  EXPECT_EQ(run.err, "");
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(sandbox.InstalledFile(name) == sandbox.ReleaseFile("1.1", name)) << name;
+}
+
 TEST(UpdaterLinks, AGameFileLinkedOutsideIsRefusedAndTheOthersWrittenBack) {
   VEX_E2E_REQUIRE();
   struct Case {

@@ -141,15 +141,20 @@ TEST(Updater, AFailedFileRestoresTheFilesAlreadyPatched) {
     const ChildResult run = sandbox.Run(UpdaterPath());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, kApplyFailed);
-    EXPECT_NE(run.out.find("Patching to Veldra v1.1 ...\n"), std::string::npos) << run.out;
-    EXPECT_EQ(sandbox.LogLines(), (std::vector<std::string>{
-                                      "Updater found correct version",
-                                      FoundDirectory(sandbox.Install()),
-                                      damage.error,
-                                      "[Warning] Patch application failed, attempting to restore",
-                                      "[Warning] Successfully restored [File: Veldra.exe]",
-                                      "[Warning] Successfully restored [File: VeldraGame.exe]",
-                                  }));
+    const std::vector<std::string> lines = {
+        "Updater found correct version",
+        FoundDirectory(sandbox.Install()),
+        damage.error,
+        "[Warning] Patch application failed, attempting to restore",
+        "[Warning] Successfully restored [File: Veldra.exe]",
+        "[Warning] Successfully restored [File: VeldraGame.exe]",
+    };
+    EXPECT_EQ(sandbox.LogLines(), lines);
+    // Standard output has the same lines, and the progress line once the
+    // patch has loaded.
+    std::vector<std::string> out = lines;
+    out.insert(out.begin() + 2, "Patching to Veldra v1.1 ...");
+    EXPECT_EQ(Lines(run.out), out);
     // The first two are back to their exact bytes, the failing one and the
     // archive after it untouched.
     EXPECT_TRUE(sandbox.InstalledFile("Veldra.exe") == sandbox.ReleaseFile("1.0", "Veldra.exe"));
@@ -277,9 +282,10 @@ TEST(Updater, SuccessIsReportedEvenWhenTheVersionCannotBeRecorded) {
   EXPECT_EQ(run.err, "Success: Patch Successful\n");
   ExpectRelease(sandbox, "1.1");
   EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
-  const std::vector<std::string> lines = sandbox.LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it");
+  EXPECT_EQ(sandbox.LogLines(),
+            (std::vector<std::string>{
+                "Updater found correct version", FoundDirectory(sandbox.Install()),
+                "[Error] Failed to record version 1.1.0 in the registry; run the updater again to record it"}));
 
   // Run again once the registry can be written: every file is found new and
   // left as it is (a rewrite would give it another inode than its link,
