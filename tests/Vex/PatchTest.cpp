@@ -6,6 +6,8 @@
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
+#include "PatchFixture.h"
+
 #include "support/Bytes.h"
 #include "support/TempDir.h"
 
@@ -22,134 +24,10 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using namespace Vex;
 using namespace VexTest;
 
 namespace {
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-// The log lines written since the object was made.
-class LogWatch {
-public:
-  LogWatch() : start(ProgramLog::GetEntries()) {}
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (uint i = start; i < ProgramLog::GetEntries(); ++i) lines.push_back(ProgramLog::GetEntry(static_cast<int>(i)));
-    return lines;
-  }
-
-private:
-  uint start;
-};
-
-// A file location whose writes succeed only while its shared budget lasts,
-// standing in for a file that becomes unwritable (which no file is for root).
-class LimitedWriteLocation : public Location {
-public:
-  LimitedWriteLocation(const std::string& path, std::shared_ptr<int> writesLeft)
-      : file(path), writesLeft(std::move(writesLeft)) {}
-  uint GetSerializationID() const override { return file.GetSerializationID(); }
-  void OnSerialize(Serializer& serializer) override { file.OnSerialize(serializer); }
-  Location* Clone() const override { return new LimitedWriteLocation(*this); }
-  bool Exists() const override { return file.Exists(); }
-  Array<uchar>* Read() const override { return file.Read(); }
-  std::string ToString() const override { return file.ToString(); }
-  bool Write(const Array<uchar>& bytes) const override {
-    if (*writesLeft <= 0) return false;
-    --*writesLeft;
-    return file.Write(bytes);
-  }
-
-private:
-  LocationFile file;
-  std::shared_ptr<int> writesLeft;
-};
-
-// A file location whose reads fail while its shared count of failures lasts
-// (an I/O error, a file held open elsewhere for a moment), or run out of
-// memory, and which counts its writes. A failing read first runs onFailure
-// (someone else at work in the folder meanwhile).
-class FlakyLocation : public Location {
-public:
-  enum Failure { kNoBytes, kOutOfMemory };
-  FlakyLocation(const std::string& path, std::shared_ptr<int> failuresLeft, Failure failure,
-                std::shared_ptr<int> writes, std::function<void()> onFailure = {})
-      : file(path), failuresLeft(std::move(failuresLeft)), failure(failure), writes(std::move(writes)),
-        onFailure(std::move(onFailure)) {}
-  uint GetSerializationID() const override { return file.GetSerializationID(); }
-  void OnSerialize(Serializer& serializer) override { file.OnSerialize(serializer); }
-  Location* Clone() const override { return new FlakyLocation(*this); }
-  bool Exists() const override { return file.Exists(); }
-  Array<uchar>* Read() const override {
-    if (*failuresLeft > 0) {
-      --*failuresLeft;
-      if (onFailure) onFailure();
-      if (failure == kOutOfMemory) throw std::bad_alloc();
-      return nullptr;
-    }
-    return file.Read();
-  }
-  std::string ToString() const override { return file.ToString(); }
-  bool Write(const Array<uchar>& bytes) const override {
-    ++*writes;
-    return file.Write(bytes);
-  }
-
-private:
-  LocationFile file;
-  std::shared_ptr<int> failuresLeft;
-  Failure failure;
-  std::shared_ptr<int> writes;
-  std::function<void()> onFailure;
-};
-
-// A folder of files and a patch that turns each from its old into its new
-// bytes. The patch names them relative to the folder, which is the working
-// directory (a patch's files stay inside it).
-class PatchFixture : public ::testing::Test {
-protected:
-  std::string Path(const std::string& name) const { return name; }
-  std::string Contents(const std::string& name) const { return ReadFile(dir / name); }
-
-  // Writes the old bytes (unless empty: the file is missing) and adds the entry.
-  void AddFile(Patch& patch, const std::string& name, const std::string& oldBytes, const std::string& newBytes) {
-    if (!oldBytes.empty()) WriteFile(Path(name), oldBytes);
-    patch.Add(LocationFile(Path(name)), LocationMemory(ToBytes(newBytes)));
-  }
-
-  TempDir dir;
-  WorkingDirectory inside{dir.Path()};
-};
-
-// A patch as a stream written without digests holds it: applied without
-// checks, exactly as it always was.
-void DropDigests(Patch& patch) { static_cast<PatchImpl&>(patch).digests = PatchDigests(); }
-
-// Four files, as a release changes them: one rewritten in place, one grown,
-// one shrunk, one with a run inserted.
-struct Release {
-  std::vector<std::string> names = {"a.exe", "b.exe", "c.dll", "d.bin"};
-  std::vector<std::string> oldBytes, newBytes;
-  Release() {
-    for (unsigned i = 0; i < 4; ++i) oldBytes.push_back(RandomBytes(3000 + 500 * i, 10 + i));
-    newBytes = oldBytes;
-    newBytes[0].replace(1000, 200, RandomBytes(200, 20));
-    newBytes[1] += RandomBytes(700, 21);
-    newBytes[2].erase(500, 900);
-    newBytes[3].insert(2000, RandomBytes(300, 23));
-  }
-};
 
 TEST_F(PatchFixture, AnEmptyPatchAppliesAndTouchesNothing) {
   AutoPtr<Patch> patch(CreatePatch());
@@ -284,79 +162,6 @@ TEST_F(PatchFixture, AFileThatCannotBeRestoredIsReported) {
   EXPECT_TRUE(Contents("a.exe") == release.newBytes[0]);
   EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
 }
-
-#if !defined(_WIN32)
-TEST_F(PatchFixture, AFileTurnedIntoALinkOutOfTheFolderIsNotWrittenBackThroughIt) {
-  Release release;
-  TempDir outside;
-  WriteFile(outside / "a.exe", "not yours");
-  AutoPtr<Patch> patch(CreatePatch());
-  AddFile(*patch, "a.exe", release.oldBytes[0], release.newBytes[0]);
-  // While the second file is read, someone makes the first a link to a file
-  // outside; the read fails and the first file is to be written back.
-  WriteFile(Path("b.exe"), release.oldBytes[1]);
-  const auto failures = std::make_shared<int>(0), writes = std::make_shared<int>(0);
-  patch->Add(FlakyLocation(Path("b.exe"), failures, FlakyLocation::kNoBytes, writes,
-                           [&] {
-                             std::filesystem::remove(dir / "a.exe");
-                             std::filesystem::create_symlink(outside / "a.exe", dir / "a.exe");
-                           }),
-             LocationMemory(ToBytes(release.newBytes[1])));
-  *failures = 1;
-  LogWatch log;
-  EXPECT_FALSE(patch->Apply());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Error] File <" + Path("a.exe") + "> lies outside the folder being patched",
-                             "[Warning] Failed to restore file [File: " + Path("a.exe") + "]",
-                         }));
-  EXPECT_EQ(ReadFile(outside / "a.exe"), "not yours");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.exe"));
-}
-
-// Files of this process may not grow beyond a size while it lives, as on a
-// disk that fills up; writes past it fail (and raise no signal).
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) : handler(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limited = before;
-    limited.rlim_cur = bytes;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, handler);
-  }
-
-private:
-  void (*handler)(int);
-  rlimit before;
-};
-
-TEST_F(PatchFixture, AFileWhoseWriteFailsPartWayKeepsItsOldBytesAndTheOthersAreRestored) {
-  Release release;
-  AutoPtr<Patch> patch(CreatePatch());
-  // The first file keeps its 3000 bytes; the second grows from 3500 to 4200.
-  for (int i = 0; i < 2; ++i) AddFile(*patch, release.names[i], release.oldBytes[i], release.newBytes[i]);
-  LogWatch log;
-  bool applied = true;
-  {
-    const FileSizeLimit limit(4000);
-    applied = patch->Apply();
-  }
-  EXPECT_FALSE(applied);
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "[Warning] Failed to write file <" + Path("b.exe") + ">",
-                             "[Warning] Patch application failed, attempting to restore",
-                             "[Warning] Successfully restored [File: " + Path("a.exe") + "]",
-                         }));
-  EXPECT_TRUE(Contents("a.exe") == release.oldBytes[0]);
-  EXPECT_TRUE(Contents("b.exe") == release.oldBytes[1]);
-  // The part written went to a temporary file, which is gone.
-  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.exe", "b.exe"}));
-}
-#endif
 
 TEST_F(PatchFixture, AnEntryForANewFileCreatesItOnceOnly) {
   AutoPtr<Patch> patch(CreatePatch());
