@@ -42,14 +42,12 @@ bool IsSourceVersion(const std::string& version) {
 
 int Run() {
   using namespace Vex;
-  if (!IsSourceVersion(OS::GetRegistryString(kRegistryKey, kVersionValue))) return 1;
-  const std::string path = OS::GetRegistryString(kRegistryKey, kPathValue);
-
   // One update at a time: the installation folder stays locked for the whole
-  // run. A second run refuses before it logs anything (its first line would
-  // start a new logErrors.txt and cut the running update's log), and reads
-  // the version again once it has the lock: the update that held it may
-  // have finished meanwhile.
+  // run, from before the version is read, so that a run that follows a
+  // finished update finds the version it recorded. A second run refuses
+  // before it logs anything: its first line would start a new logErrors.txt
+  // and cut the running update's log.
+  const std::string path = OS::GetRegistryString(kRegistryKey, kPathValue);
   AutoPtr<ConfinedFolder> folder;
   std::string problem;
   if (!path.empty()) folder = ConfinedFolder::Open(path, problem);
@@ -60,8 +58,8 @@ int Run() {
       OS::MessageBox("Error", "Another update of Veldra is running. Wait for it to finish, then run the updater again.");
       return 1;
     }
-    if (!IsSourceVersion(OS::GetRegistryString(kRegistryKey, kVersionValue))) return 1;
   }
+  if (!IsSourceVersion(OS::GetRegistryString(kRegistryKey, kVersionValue))) return 1;
   ProgramLog::Message("Updater found correct version");
 
   if (path.empty()) {
@@ -89,6 +87,6 @@ int main(int, char**, char**) {
   try {
     return Updater::Run();
   } catch (const std::bad_alloc&) {
-    VEX_ASSERT_FAILURE("src/updater/main", 92, "!\"Out of memory\"");
+    VEX_ASSERT_FAILURE("src/updater/main", 90, "!\"Out of memory\"");
   }
 }

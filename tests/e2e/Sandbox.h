@@ -72,6 +72,7 @@ public:
   // The environment and working folder Run gives a program.
   ChildOptions Options(const std::string& workingDir = std::string()) const;
   std::vector<std::string> LogLines() const; // "logErrors.txt"
+  std::string UserData() const { return home.UserData(); } // the folder of the logs, with its slash
   bool HasLog() const;
 
   std::string InstalledFile(const std::string& name) const { return ReadFile(Install() + "/" + name); }

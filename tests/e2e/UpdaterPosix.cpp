@@ -45,6 +45,52 @@ TEST(UpdaterOutput, TheSuccessBoxComesBeforeTheVersionIsRecorded) {
     EXPECT_TRUE(sandbox.InstalledFile(name) == sandbox.ReleaseFile("1.1", name)) << name;
 }
 
+// The updater with a library preloaded that makes a call fail (see
+// tests/interpose/).
+ChildResult RunFailing(const Sandbox& sandbox, const char* library, const std::string& variable,
+                       const std::string& value) {
+  ChildOptions options = sandbox.Options();
+  options.environment["LD_PRELOAD"] = std::string(library);
+  options.environment[variable] = value;
+  options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+  return RunChild({UpdaterPath()}, options);
+}
+
+TEST(UpdaterFailures, ALockThatCannotBeMadeRefusesAsAHeldOneDoes) {
+  VEX_E2E_REQUIRE();
+  Sandbox sandbox;
+  Prepare(sandbox);
+  const ChildResult run = RunFailing(sandbox, VEX_FAIL_FLOCK_LIBRARY, "VEX_FAIL_FLOCK", "1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot lock <" + sandbox.Install() +
+                         ">: No locks available\n"
+                         "Error: Another update of Veldra is running. Wait for it to finish, then run the updater again.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(sandbox.HasLog());
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+}
+
+TEST(UpdaterFailures, RunningOutOfMemoryOutsideAFileIsABrokenInvariant) {
+  VEX_E2E_REQUIRE();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator cannot be made to fail this way";
+#endif
+  // Copying the 4 MiB image is the first allocation of a megabyte or more.
+  Sandbox sandbox;
+  Prepare(sandbox);
+  const ChildResult run = RunFailing(sandbox, VEX_FAIL_ALLOCATIONS_LIBRARY, "VEX_FAIL_ALLOCATIONS_FROM", "1048576");
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.signal, 0);
+  std::vector<std::string> report = Lines(ReadFile(sandbox.UserData() + "logAsserts.txt"));
+  ASSERT_GE(report.size(), 4u);
+  report.erase(report.begin(), report.end() - 4);
+  EXPECT_EQ(report, (std::vector<std::string>{"ASSERTION FAILURE.", " Line : 90", " File : src/updater/main",
+                                              " Statement : !\"Out of memory\""}));
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(sandbox.InstalledFile(name) == sandbox.ReleaseFile("1.0", name)) << name;
+  EXPECT_EQ(sandbox.Value("Version"), std::string("1.0.0"));
+}
+
 TEST(UpdaterLinks, AGameFileLinkedOutsideIsRefusedAndTheOthersWrittenBack) {
   VEX_E2E_REQUIRE();
   struct Case {
