@@ -1,0 +1,131 @@
+// Runs one graphical action chosen by the first argument, in a process of its
+// own, so that tests can watch how it ends: critical messages, broken
+// invariants, their boxes and exit codes. An action that opens a window takes
+// the display from the environment and, unless it shows a real box, unsets
+// DISPLAY before its failing step, so that the box only writes its line on
+// standard error (the window system's connection stays open).
+
+#include "GraphicsSupport.h"
+
+#include <Vex/Camera.h>
+#include <Vex/GL.h>
+#include <Vex/ProgramLog.h>
+#include <Vex/Renderer.h>
+#include <Vex/RendererDetail.h>
+#include <Vex/Shader.h>
+#include <Vex/ShaderImpl.h>
+#include <Vex/Viewport.h>
+#include <Vex/Window.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace Vex;
+
+namespace {
+
+// The probe's window, titled so that a test can look for it.
+void OpenWindow(Window& window) {
+  window.Create(320, 240, "vex-probe-" + std::to_string(static_cast<long>(getpid())), true, false);
+}
+
+void HideDisplay() { unsetenv("DISPLAY"); }
+
+// The ways to make OpenGL report each error it can be made to report.
+bool ProduceGLError(const std::string& name) {
+  if (name == "enum") {
+    glEnable(0xFFFF);
+  } else if (name == "value") {
+    glLineWidth(-1);
+  } else if (name == "operation") {
+    glEnd();
+  } else if (name == "overflow") {
+    glMatrixMode(GL_MODELVIEW);
+    GLint depth = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
+    for (GLint i = 0; i <= depth; ++i) glPushMatrix();
+  } else if (name == "underflow") {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+  } else if (name == "framebuffer") {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int Run(const std::string& action, int argc, char** argv) {
+  const std::string argument = argc > 2 ? argv[2] : "";
+  Window window;
+
+  // --- Start-up checks
+  if (action == "renderer") {
+    // renderer: a window, then a renderer (MESA_GL_VERSION_OVERRIDE may take 3.0 away)
+    OpenWindow(window);
+    HideDisplay();
+    Renderer renderer;
+    std::printf("renderer started\n");
+    return 0;
+  }
+  if (action == "renderer-without-window") {
+    Renderer renderer;
+    return 0;
+  }
+  if (action == "missing-function") {
+    // missing-function NAME: the start-up check with NAME reported missing
+    OpenWindow(window);
+    Renderer renderer;
+    std::vector<RequiredFunction> functions = RequiredFunctions();
+    for (RequiredFunction& function : functions)
+      if (argument == function.name) function.loaded = false;
+    HideDisplay();
+    CheckOpenGLSupport(true, true, functions);
+    std::printf("all present\n");
+    return 0;
+  }
+  if (action == "critical-box") {
+    // critical-box: a critical message with the window open and the display
+    // kept: the real box
+    OpenWindow(window);
+    Renderer renderer;
+    window.Display();
+    std::printf("window open\n");
+    std::fflush(stdout);
+    ProgramLog::Critical("The probe gives up");
+  }
+
+  // --- OpenGL errors
+  if (action == "gl-error") {
+    // gl-error KIND: makes OpenGL report the error, then checks
+    OpenWindow(window);
+    Renderer renderer;
+    HideDisplay();
+    if (!ProduceGLError(argument)) return 2;
+    CheckGLError("probe " + argument);
+    std::printf("no error\n");
+    return 0;
+  }
+  std::fprintf(stderr, "graphics_probe: unknown action '%s'\n", action.c_str());
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  VexTest::KeepGLDriverLoaded();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: graphics_probe ACTION [ARG...]\n");
+    return 2;
+  }
+  return Run(argv[1], argc, argv);
+}
