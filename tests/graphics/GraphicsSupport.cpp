@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +67,29 @@ ChildOptions DisplayOptions(const SandboxHome& home) {
   options.environment["DISPLAY"] = std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
   options.workingDir = GameFolder();
   return options;
+}
+
+ChildResult RunGraphicsProbe(const std::vector<std::string>& arguments, const SandboxHome& home) {
+  std::vector<std::string> argv = {HelperPath("graphics_probe")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunChild(argv, DisplayOptions(home));
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  for (const std::string& each : TextLines(text))
+    if (each == line) return true;
+  return false;
+}
+
+void StringWords(const std::string& text, std::vector<std::string>& words) {
+  std::istringstream stream(text);
+  std::string word;
+  while (stream >> word) words.push_back(word);
+}
+
+bool Near(const Rgba& x, const Rgba& y, int tolerance) {
+  return std::abs(x.r - y.r) <= tolerance && std::abs(x.g - y.g) <= tolerance && std::abs(x.b - y.b) <= tolerance &&
+         std::abs(x.a - y.a) <= tolerance;
 }
 
 bool operator==(const Rgba& x, const Rgba& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }

@@ -4,6 +4,7 @@
 // resources, the display, and one window and renderer per test process
 // that every test draws into and reads pixels back from.
 
+#include "support/AssertReport.h"
 #include "support/ChildProcess.h"
 #include "support/UserData.h"
 
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace VexTest {
 
@@ -33,13 +36,39 @@ bool HasDisplay();
 const std::string& GameFolder();
 void MakeGameFolderCurrent();
 
-// Options for a probe child: a sandbox home of its own, the display kept.
+// Options for a probe child: a sandbox home of its own, the display kept,
+// working in the game folder.
 ChildOptions DisplayOptions(const SandboxHome& home);
+// Runs graphics_probe with the arguments (the first is the action) and those
+// options.
+ChildResult RunGraphicsProbe(const std::vector<std::string>& arguments, const SandboxHome& home);
+// Whether the text holds the line, whole (streams are searched line by line:
+// the window system writes lines of its own on standard error).
+bool HasLine(const std::string& text, const std::string& line);
+
+// The words of the text, as separated by spaces.
+void StringWords(const std::string& text, std::vector<std::string>& words);
+
+// Each case's action (words separated by spaces) run in graphics_probe with
+// the display: status 3 and its report last in logAsserts.txt.
+template <std::size_t N>
+void ExpectGraphicsInvariantReports(const InvariantCase (&cases)[N]) {
+  for (const InvariantCase& c : cases) {
+    SandboxHome home;
+    std::vector<std::string> arguments;
+    StringWords(c.action, arguments);
+    const ChildResult run = RunGraphicsProbe(arguments, home);
+    EXPECT_EQ(run.status, 3) << c.action << "\n" << run.out << run.err;
+    EXPECT_EQ(LastAssertReport(home), AssertReport(c.file, c.line, c.statement)) << c.action;
+  }
+}
 
 struct Rgba {
   int r, g, b, a;
 };
 bool operator==(const Rgba& x, const Rgba& y);
+// Every channel within the tolerance (rounding to 8 bits).
+bool Near(const Rgba& x, const Rgba& y, int tolerance = 2);
 std::ostream& operator<<(std::ostream& out, const Rgba& colour);
 const Rgba kBlack = {0, 0, 0, 255};
 const Rgba kRed = {255, 0, 0, 255};

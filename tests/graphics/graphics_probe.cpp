@@ -9,6 +9,8 @@
 
 #include <Vex/Camera.h>
 #include <Vex/GL.h>
+#include <Vex/Mesh.h>
+#include <Vex/MeshRenderer.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
 #include <Vex/RendererDetail.h>
@@ -78,16 +80,17 @@ int Run(const std::string& action, int argc, char** argv) {
     return 0;
   }
   if (action == "renderer-without-window") {
+    HideDisplay();
     Renderer renderer;
     return 0;
   }
   if (action == "missing-function") {
-    // missing-function NAME: the start-up check with NAME reported missing
+    // missing-function NAME[,NAME...]: the start-up check with those reported missing
     OpenWindow(window);
     Renderer renderer;
     std::vector<RequiredFunction> functions = RequiredFunctions();
     for (RequiredFunction& function : functions)
-      if (argument == function.name) function.loaded = false;
+      if (("," + argument + ",").find(std::string(",") + function.name + ",") != std::string::npos) function.loaded = false;
     HideDisplay();
     CheckOpenGLSupport(true, true, functions);
     std::printf("all present\n");
@@ -115,6 +118,41 @@ int Run(const std::string& action, int argc, char** argv) {
     std::printf("no error\n");
     return 0;
   }
+  // --- Stacks
+  if (action == "renderer-get-empty") {
+    HideDisplay();
+    GetRenderer();
+  }
+  if (action == "renderer-pop-empty" || action == "renderer-push-full" || action == "scissor-pop-empty" ||
+      action == "scissor-push-full") {
+    OpenWindow(window);
+    Renderer renderer; // the first: on the stack
+    HideDisplay();
+    if (action == "renderer-pop-empty") renderer.PopActive()->PopActive();
+    for (int i = 0; action == "renderer-push-full" && i < 100; ++i) renderer.PushActive();
+    if (action == "scissor-pop-empty") renderer.PushScissorOff()->PopScissor()->PopScissor();
+    for (int i = 0; action == "scissor-push-full" && i < 101; ++i) renderer.PushScissorOn(V2(0, 0), V2(1, 1));
+    std::printf("no failure\n");
+    return 0;
+  }
+
+  // --- Meshes
+  if (action == "mesh-outlives-renderer") {
+    OpenWindow(window);
+    Mesh* mesh = new Mesh();
+    mesh->AddVertex(0, 0, 0);
+    mesh->AddVertex(1, 0, 0);
+    mesh->AddVertex(0, 1, 0);
+    mesh->AddTriangle(0, 1, 2);
+    Renderer* renderer = new Renderer();
+    renderer->DrawMesh(*mesh);
+    delete renderer;
+    std::printf("registered after the renderer: %s\n", GetMeshRenderer() ? "some" : "none");
+    delete mesh;
+    std::printf("mesh destroyed\n");
+    return 0;
+  }
+
   std::fprintf(stderr, "graphics_probe: unknown action '%s'\n", action.c_str());
   return 2;
 }
@@ -122,6 +160,8 @@ int Run(const std::string& action, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A box shown by mistake would wait for a click for ever.
+  alarm(60);
   VexTest::KeepGLDriverLoaded();
   if (argc < 2) {
     std::fprintf(stderr, "usage: graphics_probe ACTION [ARG...]\n");
