@@ -7,7 +7,9 @@
 
 #include "GraphicsSupport.h"
 
+#include <Vex/Assert.h>
 #include <Vex/Camera.h>
+#include <Vex/Math.h>
 #include <Vex/GL.h>
 #include <Vex/Mesh.h>
 #include <Vex/MeshRenderer.h>
@@ -66,8 +68,56 @@ bool ProduceGLError(const std::string& name) {
   return true;
 }
 
+// Watches OpenGL calls that delete or unbind objects: one made once the
+// window is gone (closed or destroyed) is reported on standard output.
+PFNGLDELETEPROGRAMPROC gRealDeleteProgram;
+PFNGLDELETESHADERPROC gRealDeleteShader;
+PFNGLDELETEBUFFERSPROC gRealDeleteBuffers;
+PFNGLUSEPROGRAMPROC gRealUseProgram;
+bool WindowGone(const char* call) {
+  if (GetWindow() && GetWindow()->isOpen()) return false;
+  std::printf("OpenGL called after the window closed: %s\n", call);
+  std::fflush(stdout);
+  return true;
+}
+void GLAPIENTRY WatchedDeleteProgram(GLuint program) {
+  if (!WindowGone("glDeleteProgram")) gRealDeleteProgram(program);
+}
+void GLAPIENTRY WatchedDeleteShader(GLuint shader) {
+  if (!WindowGone("glDeleteShader")) gRealDeleteShader(shader);
+}
+void GLAPIENTRY WatchedDeleteBuffers(GLsizei count, const GLuint* buffers) {
+  if (!WindowGone("glDeleteBuffers")) gRealDeleteBuffers(count, buffers);
+}
+void GLAPIENTRY WatchedUseProgram(GLuint program) {
+  if (!WindowGone("glUseProgram")) gRealUseProgram(program);
+}
+void WatchDeletions() {
+  gRealDeleteProgram = glDeleteProgram;
+  gRealDeleteShader = glDeleteShader;
+  gRealDeleteBuffers = glDeleteBuffers;
+  gRealUseProgram = glUseProgram;
+  glDeleteProgram = WatchedDeleteProgram;
+  glDeleteShader = WatchedDeleteShader;
+  glDeleteBuffers = WatchedDeleteBuffers;
+  glUseProgram = WatchedUseProgram;
+}
+
+// Objects that live until the process ends, as an interface's shared
+// resources do.
+std::unique_ptr<Shader> gStaticShader;
+std::unique_ptr<Mesh> gStaticMesh;
+
 int Run(const std::string& action, int argc, char** argv) {
   const std::string argument = argc > 2 ? argv[2] : "";
+  if (action == "critical-after-window") {
+    {
+      Window window;
+      OpenWindow(window);
+    }
+    HideDisplay();
+    ProgramLog::Critical("after the window");
+  }
   Window window;
 
   // --- Start-up checks
@@ -97,9 +147,9 @@ int Run(const std::string& action, int argc, char** argv) {
     return 0;
   }
   if (action == "critical-box") {
-    // critical-box: a critical message with the window open and the display
-    // kept: the real box
-    OpenWindow(window);
+    // critical-box TITLE: a critical message with the window (so titled) open
+    // and the display kept: the real box
+    window.Create(320, 240, argument, true, false);
     Renderer renderer;
     window.Display();
     std::printf("window open\n");
@@ -136,7 +186,57 @@ int Run(const std::string& action, int argc, char** argv) {
     return 0;
   }
 
-  // --- Meshes
+  if (action.compare(0, 9, "viewport-") == 0) {
+    HideDisplay();
+    // The window's viewport is the stack's bottom.
+    Viewport other(false);
+    if (action == "viewport-push-full") {
+      for (int i = 0; i < 100; ++i) other.PushActive();
+    } else if (action == "viewport-pop-empty") {
+      window.viewport.PopActive();
+      window.viewport.PopActive();
+    } else if (action == "viewport-pop-not-top") {
+      other.PushActive();
+      window.viewport.PopActive();
+    }
+    std::printf("no failure\n");
+    return 0;
+  }
+  if (action.compare(0, 7, "camera-") == 0) {
+    // Those that apply a camera need the renderer.
+    OpenWindow(window);
+    Renderer renderer;
+    HideDisplay();
+    const float bad = argument == "nan" ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    std::unique_ptr<Camera> camera(CreateCamera()), other(CreateCamera());
+    if (action == "camera-top-empty") {
+      GetCameraSafe();
+    } else if (action == "camera-push-full") {
+      for (int i = 0; i < 101; ++i) camera->Push();
+    } else if (action == "camera-pop-empty") {
+      camera->Pop();
+    } else if (action == "camera-pop-not-top") {
+      camera->Push();
+      other->Push();
+      camera->Pop();
+    } else if (action == "camera-position") {
+      camera->Position().y = bad;
+    } else if (action == "camera-lookat") {
+      camera->LookAt().x = bad;
+    } else if (action == "camera-up") {
+      camera->Up().z = bad;
+    } else if (action == "camera-flat-viewport") {
+      window.viewport.size = V2(100, 0); // the stack's bottom
+    } else if (action == "camera-look-nowhere") {
+      camera->LookAt() = camera->GetPosition();
+      camera->GetLook();
+    }
+    camera->Apply();
+    std::printf("no failure\n");
+    return 0;
+  }
+
+  // --- Meshes and shaders
   if (action == "mesh-outlives-renderer") {
     OpenWindow(window);
     Mesh* mesh = new Mesh();
@@ -150,6 +250,29 @@ int Run(const std::string& action, int argc, char** argv) {
     std::printf("registered after the renderer: %s\n", GetMeshRenderer() ? "some" : "none");
     delete mesh;
     std::printf("mesh destroyed\n");
+    return 0;
+  }
+
+  if (action == "static-objects") {
+    // static-objects critical|assert|exit: a shader and a mesh with buffers
+    // that live until the process ends, then the end
+    OpenWindow(window);
+    Renderer renderer;
+    WatchDeletions();
+    gStaticShader.reset(CreateShader("vert_notransform.jsl", "frag_gen_normalmap.jsl"));
+    gStaticShader->Bind();
+    gStaticMesh.reset(new Mesh());
+    gStaticMesh->AddVertex(0, 0, 0);
+    gStaticMesh->AddVertex(1, 0, 0);
+    gStaticMesh->AddVertex(0, 1, 0);
+    gStaticMesh->AddTriangle(0, 1, 2);
+    renderer.DrawMesh(*gStaticMesh);
+    const bool ready = Shader::GetCurrentProgram().Get() != 0 && gStaticMesh->vertexBuffer != 0;
+    std::printf("shader and mesh %s\n", ready ? "ready" : "missing");
+    std::fflush(stdout);
+    HideDisplay();
+    if (argument == "critical") ProgramLog::Critical("static objects");
+    if (argument == "assert") VEX_ASSERT_FAILURE("tests/graphics/graphics_probe", 1, "static objects");
     return 0;
   }
 
