@@ -36,6 +36,7 @@ protected:
   }
   void TearDown() override {
     if (square) square->PopActive();
+    GraphicsTest::TearDown();
   }
   std::unique_ptr<Viewport> square;
 };

@@ -6,6 +6,7 @@
 #include <Vex/AutoPtr.h>
 #include <Vex/GL.h>
 #include <Vex/Matrix.h>
+#include <Vex/RendererDetail.h>
 #include <Vex/Shader.h>
 #include <Vex/Viewport.h>
 
@@ -115,6 +116,12 @@ void GraphicsTest::SetUp() {
   gWindow->viewport.Use();
   UsePixelCoordinates();
   renderer.Clear(Vex::V4(0, 0, 0, 1));
+}
+
+void GraphicsTest::TearDown() {
+  if (!gWindow || !gWindow->isOpen()) return;
+  const GLenum error = glGetError();
+  EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "an OpenGL error is pending: " << Vex::GLErrorName(error);
 }
 
 Vex::Window& GraphicsTest::TheWindow() { return *gWindow; }

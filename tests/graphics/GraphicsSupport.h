@@ -86,9 +86,12 @@ const int kWindowHeight = 768;
 // renderer; every piece of state the tests touch starts as
 // ResetGlobalState leaves it, with the matrices mapping OpenGL's window
 // pixels (origin bottom left) and the back buffer cleared to black.
+//
+// A test must leave no OpenGL error behind.
 class GraphicsTest : public testing::Test {
 protected:
   void SetUp() override;
+  void TearDown() override;
 
   static Vex::Window& TheWindow();
   static Vex::Renderer& TheRenderer();

@@ -253,6 +253,36 @@ int Run(const std::string& action, int argc, char** argv) {
     return 0;
   }
 
+  if (action == "shader-load" && argc > 3) {
+    // shader-load VERTEX FRAGMENT: loads the pair, then prints its program and
+    // what is left on standard input
+    OpenWindow(window);
+    Renderer renderer;
+    HideDisplay();
+    std::unique_ptr<ShaderImpl> shader(static_cast<ShaderImpl*>(CreateShader(argv[2], argv[3])));
+    std::printf("program %u\n", shader->program.Get());
+    std::string rest;
+    for (int c; (c = std::getchar()) != EOF;) rest += static_cast<char>(c);
+    std::printf("left on input <%s>\n", rest.c_str());
+    return 0;
+  }
+  if (action.compare(0, 7, "shader-") == 0) {
+    OpenWindow(window);
+    Renderer renderer;
+    HideDisplay();
+    std::unique_ptr<ShaderImpl> shader(static_cast<ShaderImpl*>(CreateShader()));
+    GLint attributes = 0, drawBuffers = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+    if (action == "shader-bind-attribute-beyond") shader->BindAttribute(static_cast<uint>(attributes), "beyond");
+    if (action == "shader-bind-output-beyond") shader->BindOutput(static_cast<uint>(drawBuffers), "beyond");
+    // Handles that no load counted.
+    if (action == "shader-release-unknown-shader") shader->vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    if (action == "shader-release-unknown-program") shader->program = EasyGL::Program(glCreateProgram());
+    shader->Release();
+    std::printf("no failure\n");
+    return 0;
+  }
   if (action == "static-objects") {
     // static-objects critical|assert|exit: a shader and a mesh with buffers
     // that live until the process ends, then the end

@@ -303,6 +303,9 @@ void ShaderImpl::Release() {
   vertexShader = fragmentShader = 0;
   program = EasyGL::Program(0);
   worldLocation = viewLocation = projLocation = worldITLocation = wvpLocation = -1;
+  // Holding no program, it has linked none: the next program made for it
+  // must not be made current before it is linked.
+  linked = false;
 }
 
 int ShaderImpl::GetLocation(const std::string& name) {
