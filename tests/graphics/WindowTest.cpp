@@ -269,8 +269,13 @@ TEST_F(WindowTest, ACriticalMessageClosesTheWindowBeforeItsBoxAppears) {
   ASSERT_EQ(boxes.size(), 1u) << "no box appeared";
   // The box is up and the probe's window is gone.
   EXPECT_TRUE(WindowsTitled(title).empty());
-  // Keys go to the window under the pointer.
-  Shell("xdotool mousemove --sync --window " + boxes[0] + " 20 20; xdotool key Return");
+  // Keys go to the window under the pointer. Another test's window may open
+  // over the box: raise it, point at it and press its button until it goes.
+  for (int i = 0; i < 50 && !WindowsTitled("ERROR").empty(); ++i) {
+    Shell("xdotool windowraise " + boxes[0] + "; xdotool mousemove --sync --window " + boxes[0] +
+          " 20 20; xdotool key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   const ChildResult run = probe.Wait();
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_TRUE(HasLine(run.out, "window open")) << run.out;
