@@ -255,6 +255,35 @@ std::vector<std::string> WindowsTitled(const std::string& title) {
   return found;
 }
 
+TEST_F(WindowTest, AWheelNotchUpArrivesOnceAsOneNotch) {
+  const std::string id = std::to_string(TheWindow().getSystemHandle());
+  WindowEvent event;
+  while (TheWindow().PollEvent(event)) {
+  }
+  // Another test's window may be over this one: raise it, point at it and
+  // turn the wheel until something arrives.
+  std::vector<WindowEvent> wheels;
+  bool arrived = false;
+  for (int attempt = 0; attempt < 20 && !arrived; ++attempt) {
+    Shell("xdotool windowraise " + id + "; xdotool mousemove --sync --window " + id + " 100 100; xdotool click 4");
+    for (int i = 0; i < 20 && !arrived; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (TheWindow().PollEvent(event)) {
+        if (event.type != WindowEvent::MouseWheel) continue;
+        wheels.push_back(event);
+        arrived = true;
+      }
+    }
+  }
+  ASSERT_TRUE(arrived) << "no wheel event reached the window";
+  // Give a second report of the same notch the time to arrive.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (TheWindow().PollEvent(event))
+    if (event.type == WindowEvent::MouseWheel) wheels.push_back(event);
+  ASSERT_EQ(wheels.size(), 1u);
+  EXPECT_EQ(wheels[0].wheelDelta, 1.0f);
+}
+
 TEST_F(WindowTest, ACriticalMessageClosesTheWindowBeforeItsBoxAppears) {
   const std::string title = "vex-probe-box-" + std::to_string(static_cast<long>(getpid()));
   SandboxHome home;
