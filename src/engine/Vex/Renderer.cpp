@@ -377,23 +377,29 @@ Renderer* Renderer::Flush() {
   return this;
 }
 
-Renderer* Renderer::EnableAttribArray(uint index) {
+namespace {
+
+// The attribute array's state, changed only when the cache says it differs.
+void SetAttribArray(uint index, bool enable) {
   std::vector<bool>& enabled = Global().attribEnabled;
   if (index >= enabled.size()) enabled.resize(index + 1, false);
-  if (!enabled[index]) {
+  if (enabled[index] == enable) return;
+  if (enable)
     glEnableVertexAttribArray(index);
-    enabled[index] = true;
-  }
+  else
+    glDisableVertexAttribArray(index);
+  enabled[index] = enable;
+}
+
+} // namespace
+
+Renderer* Renderer::EnableAttribArray(uint index) {
+  SetAttribArray(index, true);
   return this;
 }
 
 Renderer* Renderer::DisableAttribArray(uint index) {
-  std::vector<bool>& enabled = Global().attribEnabled;
-  if (index >= enabled.size()) enabled.resize(index + 1, false);
-  if (enabled[index]) {
-    glDisableVertexAttribArray(index);
-    enabled[index] = false;
-  }
+  SetAttribArray(index, false);
   return this;
 }
 

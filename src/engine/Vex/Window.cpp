@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <cmath>
+#include <utility>
 
 namespace Vex {
 namespace {
@@ -113,20 +114,20 @@ bool Window::PollEvent(WindowEvent& event) {
 
 bool Window::Translate(const sf::Event& from, WindowEvent& to) {
   to = WindowEvent();
-  switch (from.type) {
-  case sf::Event::Closed:
-    to.type = WindowEvent::Closed;
+  // Events that carry nothing else the main loop reads.
+  const std::pair<sf::Event::EventType, WindowEvent::Type> plain[] = {{sf::Event::Closed, WindowEvent::Closed},
+                                                                      {sf::Event::LostFocus, WindowEvent::LostFocus},
+                                                                      {sf::Event::GainedFocus, WindowEvent::GainedFocus}};
+  for (const auto& event : plain) {
+    if (from.type != event.first) continue;
+    to.type = event.second;
     return true;
+  }
+  switch (from.type) {
   case sf::Event::Resized:
     to.type = WindowEvent::Resized;
     to.width = from.size.width;
     to.height = from.size.height;
-    return true;
-  case sf::Event::LostFocus:
-    to.type = WindowEvent::LostFocus;
-    return true;
-  case sf::Event::GainedFocus:
-    to.type = WindowEvent::GainedFocus;
     return true;
   case sf::Event::KeyPressed:
     to.type = WindowEvent::KeyPressed;
