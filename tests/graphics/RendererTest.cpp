@@ -69,6 +69,13 @@ TEST_F(RendererTest, DrawsQuadsLinesBoxesAndOutlinesWhereTheyAre) {
       {"a quad outline", [](Renderer& r) { r.DrawQuadOutline(V2(400.5f, 400.5f), V2(500.5f, 450.5f)); },
        {{450, 400, kWhite}, {450, 450, kWhite}, {400, 425, kWhite}, {500, 425, kWhite}, {450, 425, kBlack},
         {425, 412, kBlack}}},
+      {"a quad outline at z = 0, with z stretched so that anything nearer or farther is clipped",
+       [](Renderer& r) {
+         r.SetProjMatrix(r.GetProjMatrix() * Matrix::Scale(1, 1, 4))->SetGLMatrices();
+         r.DrawQuadOutline(V2(400.5f, 400.5f), V2(500.5f, 450.5f));
+         UsePixelCoordinates();
+       },
+       {{401, 400, kWhite}, {400, 401, kWhite}, {499, 450, kWhite}, {450, 425, kBlack}}},
       {"a quad in wireframe",
        [](Renderer& r) { r.SetWireframe(true)->DrawQuad(V2(600.5f, 100.5f), V2(700.5f, 200.5f), 0)->SetWireframe(false); },
        {{650, 100, kWhite}, {600, 150, kWhite}, {625, 125, kBlack}}},
@@ -300,6 +307,10 @@ TEST_F(RendererTest, DrawVerticesAndDrawMeshCountTheTrianglesTheyDraw) {
   mesh->AddTriangle(0, 1, 2);
   TheRenderer().DrawMesh(*mesh);
   EXPECT_EQ(TheRenderer().GetTrisDrawn(), 6u);
+
+  // Nothing to draw: nothing drawn, nothing counted.
+  TheRenderer().DrawVertices(vertices, BaseVector<uint>())->DrawVertices(BaseVector<Vertex>(), wide);
+  EXPECT_EQ(TheRenderer().GetTrisDrawn(), 6u);
   TheRenderer().ResetTrisDrawn();
   EXPECT_EQ(TheRenderer().GetTrisDrawn(), 0u);
 }
@@ -334,6 +345,33 @@ TEST_F(RendererTest, AMeshIsUploadedOnceAndAgainOnlyAfterItsStampChanged) {
   const uint buffer = mesh->vertexBuffer;
   mesh.reset();
   EXPECT_FALSE(glIsBuffer(buffer));
+}
+
+TEST_F(RendererTest, DeletingAMeshKeepsTheBufferCacheInStepWithOpenGL) {
+  std::unique_ptr<Mesh> drawn(TwoTriangleSquare(10, 10, 50, 50));
+  std::unique_ptr<Mesh> other(TwoTriangleSquare(60, 10, 90, 50));
+  TheRenderer().DrawMesh(*other)->DrawMesh(*drawn);
+  // Deleting buffers that are not bound leaves the binding and the cache.
+  other.reset();
+  BaseVector<Vertex> vertices;
+  for (const V2& p : {V2(200, 200), V2(240, 200), V2(240, 240)}) vertices.Append(Vertex(V3(p.x, p.y, 0), V3(0, 0, 1), 0, 0));
+  BaseVector<uint> indices;
+  for (uint index : {0u, 1u, 2u}) indices.Append(index);
+  TheRenderer().DrawVertices(vertices, indices);
+  ExpectPixels({{235, 205, kWhite}}, "client arrays after deleting a mesh that was not bound");
+  EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+
+  // Deleting the bound ones unbinds them, in OpenGL and in the cache: a new
+  // buffer (which may get the same name) is bound when asked.
+  TheRenderer().DrawMesh(*drawn);
+  drawn.reset();
+  EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
+  GLuint fresh = 0;
+  glGenBuffers(1, &fresh);
+  TheRenderer().BindVertexBuffer(EasyGL::Buffer(fresh));
+  EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(fresh));
+  TheRenderer().ResetGlobalState();
+  glDeleteBuffers(1, &fresh);
 }
 
 TEST_F(RendererTest, ARendererRegistersItselfForMeshesAndPutsThePreviousRegistrationBack) {
