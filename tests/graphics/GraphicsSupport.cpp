@@ -119,9 +119,13 @@ void GraphicsTest::SetUp() {
 }
 
 void GraphicsTest::TearDown() {
-  if (!gWindow || !gWindow->isOpen()) return;
+  if (gWindow && gWindow->isOpen()) ExpectNoGLError("at the end of the test");
+}
+
+void GraphicsTest::ExpectNoGLError(const std::string& where) {
   const GLenum error = glGetError();
-  EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "an OpenGL error is pending: " << Vex::GLErrorName(error);
+  EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "an OpenGL error is pending " << where << ": "
+                                                     << Vex::GLErrorName(error);
 }
 
 Vex::Window& GraphicsTest::TheWindow() { return *gWindow; }

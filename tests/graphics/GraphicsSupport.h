@@ -99,6 +99,9 @@ protected:
   static void UsePixelCoordinates();
   // The back buffer's pixel, y up from the bottom; read before Display.
   static Rgba Pixel(int x, int y);
+  // No OpenGL error is pending. (The engine's CheckGLError would show a real
+  // box in this process, which has a display, and wait for a click.)
+  static void ExpectNoGLError(const std::string& where);
 };
 
 } // namespace VexTest

@@ -526,6 +526,7 @@ TEST(GLErrorName, NamesEveryErrorOpenGLHas) {
 }
 
 TEST_F(RendererTest, CheckGLErrorLogsTheErrorAndStopsTheProgram) {
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   CheckGLError("without an error"); // returns
 
   const std::pair<const char*, const char*> cases[] = {

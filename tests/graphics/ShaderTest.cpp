@@ -133,7 +133,7 @@ TEST_F(ShaderTest, TheEngineShaderFilesHoldNoCarriageReturnAndBuildANormalMap) {
     EXPECT_TRUE(Near(Rgba{0, slope.g, 0, 0}, Rgba{0, 128, 0, 0})) << fragment << ": " << slope;
   }
   glDeleteTextures(1, &texture);
-  CheckGLError("the normal maps");
+  ExpectNoGLError("the normal maps");
 }
 
 // --- Caches and references
@@ -263,7 +263,7 @@ TEST_F(ShaderTest, MissingFilesAreLoggedAndLeaveAShaderWithoutAProgram) {
   std::unique_ptr<ShaderImpl> shader(Load("present_vert.jsl", "present_frag.jsl"));
   EXPECT_NE(shader->program.Get(), 0u);
   EXPECT_EQ(Drawn(shader.get()), kWhite);
-  CheckGLError("after the missing files");
+  ExpectNoGLError("after the missing files");
 }
 
 // What the probe's standard output says around a failed load: the log lines,
@@ -300,6 +300,8 @@ TEST_F(ShaderTest, ACompileErrorLogsTheNumberedSourceAndWaitsForOneCharacter) {
     EXPECT_NE(failed[2].find("error"), std::string::npos) << run.out;
     const auto numbered = std::find(failed, lines.end(), c.numbered[0]);
     ASSERT_LT(numbered + 3, lines.end()) << run.out;
+    // The compiler's log lines lead straight to the numbered source.
+    EXPECT_EQ(std::find(failed + 2, numbered, std::string()), numbered) << run.out;
     EXPECT_EQ(std::vector<std::string>(numbered, numbered + 3), c.numbered) << run.out;
     EXPECT_EQ(numbered[3], std::string("[Error] Failed to create shader <") + c.vertex + ", " + c.fragment + ">");
     // One character was read: the rest is still there.
@@ -352,7 +354,7 @@ TEST_F(ShaderTest, AMissingUniformIsWarnedAboutOnceAndSettingItDoesNothing) {
   for (float value : {0.25f, 0.5f, 1.0f}) shader->SetFloat("present", value);
   EXPECT_EQ(CallCounter::locations, 1);
   EXPECT_EQ(Drawn(shader.get()), kWhite);
-  CheckGLError("missing uniforms");
+  ExpectNoGLError("missing uniforms");
 }
 
 TEST_F(ShaderTest, InvalidBindingsAndReferenceCountsStopTheProgram) {
@@ -486,7 +488,7 @@ TEST_F(ShaderTest, SettersSetTheUniformByLocationAndByNameMakingTheProgramCurren
   GLint active = -1;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   EXPECT_EQ(active, GL_TEXTURE0);
-  CheckGLError("the setters");
+  ExpectNoGLError("the setters");
 }
 
 TEST_F(ShaderTest, BindAndUseFixedFunctionSkipWhatIsCurrentAlready) {
@@ -547,15 +549,23 @@ TEST_F(ShaderTest, TheRendererGivesAShaderTheMatricesItHas) {
     EXPECT_EQ(uniform, *c.second) << c.first;
   }
 
-  // A program with only some of them gets those.
-  std::unique_ptr<ShaderImpl> some(static_cast<ShaderImpl*>(CreateShader()));
-  ASSERT_TRUE(some->CreateFromSource("in vec3 vertex_position; uniform mat4 WVP;\n"
-                                     "void main() { gl_Position = WVP * vec4(vertex_position, 1.0); }\n",
-                                     FragmentOf("1.0")));
-  EXPECT_EQ(some->worldLocation, -1);
-  EXPECT_GE(some->wvpLocation, 0);
-  renderer.SetShader(some.get());
-  CheckGLError("matrices for a program with some of them");
+  // Released, it holds no program and is given no matrix.
+  shader->Release();
+  renderer.SetShader(shader.get());
+  ExpectNoGLError("giving matrices to a released shader");
+
+  // A program with one of them gets that one.
+  for (const auto& c : cases) {
+    std::unique_ptr<ShaderImpl> one(static_cast<ShaderImpl*>(CreateShader()));
+    ASSERT_TRUE(one->CreateFromSource(std::string("in vec3 vertex_position; uniform mat4 ") + c.first + ";\n" +
+                                          "void main() { gl_Position = " + c.first + " * vec4(vertex_position, 1.0); }\n",
+                                      FragmentOf("1.0")));
+    renderer.SetShader(one.get());
+    Matrix uniform(Matrix::Identity());
+    glGetUniformfv(one->program.Get(), glGetUniformLocation(one->program.Get(), c.first), uniform.data);
+    EXPECT_EQ(uniform, *c.second) << c.first << " alone";
+  }
+  ExpectNoGLError("matrices for programs with one of them");
 }
 
 } // namespace
