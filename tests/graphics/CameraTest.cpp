@@ -75,6 +75,34 @@ TEST_F(CameraTest, ANewCameraSeesAlongZ) {
   EXPECT_EQ(GetCamera(), nullptr);
 }
 
+TEST_F(CameraTest, IsVisibleKeepsBoxesJustInsideEveryEdgeAndDropsThoseJustOutside) {
+  std::unique_ptr<Camera> camera(CreateCamera());
+  camera->Push();
+  // Small boxes around points given in normalised device x and y (0.85 is
+  // inside an edge, 1.15 outside) at a camera depth; the near plane is at
+  // 0.1, the far one at 100000 (found again from the matrices in floats, it
+  // lands at about 95000).
+  struct Case {
+    float x, y, depth;
+    bool visible;
+  };
+  const Case cases[] = {
+      {0.85f, 0, 1, true},     {-0.85f, 0, 1, true},    {0, 0.85f, 1, true},     {0, -0.85f, 1, true},
+      {1.15f, 0, 1, false},    {-1.15f, 0, 1, false},   {0, 1.15f, 1, false},    {0, -1.15f, 1, false},
+      {0.85f, 0.85f, 0.3f, true}, {-0.85f, -0.85f, 50, true}, {1.15f, 0.5f, 50, false},
+      {0, 0, 0.15f, true},     {0, 0, 0.05f, false},    {0, 0, -1, false},
+      {0, 0, 50000, true},     {0, 0, 101000, false},
+  };
+  const float tangent = std::tan(kPi / 8); // half the field of view
+  for (const Case& c : cases) {
+    const V3 centre(c.x * tangent * c.depth, c.y * tangent * c.depth, c.depth);
+    const V3 half = V3(0.01f, 0.01f, 0.01f) * c.depth;
+    EXPECT_EQ(camera->IsVisible(AABB(centre - half, centre + half)), c.visible)
+        << "a box at (" << c.x << ", " << c.y << ") at depth " << c.depth;
+  }
+  camera->Pop();
+}
+
 TEST_F(CameraTest, ApplyRebuildsOnlyAfterTheCameraChanged) {
   std::unique_ptr<Camera> camera(CreateCamera());
   camera->Push();

@@ -26,14 +26,18 @@ std::vector<Camera*>& ActiveStack() {
 
 // The frustum's planes: each through the point a (normalised device
 // coordinates, mapped back to the world) with the normal of the clip-space
-// plane (n, -1), pointing out of the visible volume.
+// plane (n, -1), pointing out of the visible volume. Each passes through a
+// point of its own face: the near plane, the far plane, and each side at
+// normalised depth 0 (a side plane through the opposite side would cut a
+// strip off the inside of the volume, and drop boxes in view, as would a
+// near plane at depth 0).
 struct PlaneRecipe {
   V3 a;
   V3 n;
 };
 const PlaneRecipe kPlanes[6] = {
-    {V3(0.5f, 0.5f, 0), V3(0, 0, -1)}, {V3(0.5f, 0.5f, 1), V3(0, 0, 1)}, {V3(1, 0.5f, 0), V3(-1, 0, 0)},
-    {V3(-1, 0.5f, 0), V3(1, 0, 0)},    {V3(0.5f, 1, 0), V3(0, -1, 0)},   {V3(0.5f, -1, 0), V3(0, 1, 0)}};
+    {V3(0.5f, 0.5f, -1), V3(0, 0, -1)}, {V3(0.5f, 0.5f, 1), V3(0, 0, 1)}, {V3(-1, 0.5f, 0), V3(-1, 0, 0)},
+    {V3(1, 0.5f, 0), V3(1, 0, 0)},      {V3(0.5f, -1, 0), V3(0, -1, 0)},  {V3(0.5f, 1, 0), V3(0, 1, 0)}};
 
 // Above this cosine between the view direction and the up hint (either way
 // along it), the hint is replaced by a vector perpendicular to the view
