@@ -26,7 +26,6 @@ namespace {
 
 const char* const kVertex = "vert_notransform.jsl";
 const char* const kFragment = "frag_gen_normalmap.jsl";
-const char* const kOtherFragment = "frag_gen_normalmap_lum.jsl";
 
 // Mean seconds per call of `work` over `count` calls; `finish` (waiting for
 // the GPU) runs inside the timing, after the last call.
@@ -88,12 +87,14 @@ int main() {
 
   std::printf("| compared | A | B | A / B | target |\n|---|---|---|---|---|\n");
 
-  // Shader loads. The first load compiles both files, links and draws once.
+  // Shader loads. The first load of the pair compiles both files, links and
+  // draws once; while that shader holds the program, loads of the pair come
+  // from the cache.
+  std::unique_ptr<Shader> held;
   const double uncached = SecondsEach(1, [&] {
-    std::unique_ptr<Shader> shader(CreateShader(kVertex, kOtherFragment));
-    renderer.SetShader(shader.get())->DrawQuad(V2(-1, -1), V2(1, 1), 0)->Flush();
+    held.reset(CreateShader(kVertex, kFragment));
+    renderer.SetShader(held.get())->DrawQuad(V2(-1, -1), V2(1, 1), 0)->Flush();
   });
-  std::unique_ptr<Shader> held(CreateShader(kVertex, kFragment));
   const double cached = SecondsEach(10000, [&] { std::unique_ptr<Shader> shader(CreateShader(kVertex, kFragment)); });
   Row("shader Load", "cached pair", cached, "first load (compile, link, one draw)", uncached, "under 1 %",
       cached < uncached / 100);
