@@ -403,21 +403,25 @@ Renderer* Renderer::DisableAttribArray(uint index) {
   return this;
 }
 
+namespace {
+
+// Binds the buffer to the target when forced or when the cache says another
+// is bound there.
+void BindCached(GLenum target, uint& cached, EasyGL::Buffer buffer, bool force) {
+  if (!force && cached == buffer.Get()) return;
+  glBindBuffer(target, buffer.Get());
+  cached = buffer.Get();
+}
+
+} // namespace
+
 Renderer* Renderer::BindVertexBuffer(EasyGL::Buffer buffer, bool force) {
-  Shared& shared = Global();
-  if (force || shared.vertexBuffer != buffer.Get()) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer.Get());
-    shared.vertexBuffer = buffer.Get();
-  }
+  BindCached(GL_ARRAY_BUFFER, Global().vertexBuffer, buffer, force);
   return this;
 }
 
 Renderer* Renderer::BindIndexBuffer(EasyGL::Buffer buffer, bool force) {
-  Shared& shared = Global();
-  if (force || shared.indexBuffer != buffer.Get()) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.Get());
-    shared.indexBuffer = buffer.Get();
-  }
+  BindCached(GL_ELEMENT_ARRAY_BUFFER, Global().indexBuffer, buffer, force);
   return this;
 }
 
