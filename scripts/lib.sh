@@ -52,3 +52,24 @@ VEX_RELEASE_BUILD="$VEX_ROOT/build/release"
 vex_build_release() {
   vex_build "$VEX_RELEASE_BUILD" -DCMAKE_BUILD_TYPE=Release -DVEX_SLOW_TESTS=ON
 }
+
+# vex_test_graphics DIR: runs the tests of the label "graphics" in the build
+# tree under the display in DISPLAY (scripts/xvfb.sh), and fails unless every
+# one of them ran and passed: none registered, one missing or one skipped
+# (a graphical test skips without a display) is a failure.
+vex_test_graphics() {
+  local dir=$1 log="$1/graphics-ctest.log" status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$VEX_JOBS" -L graphics --no-tests=error 2>&1 | tee "$log" || status=$?
+  [ $status -eq 0 ] || { echo "the graphical tests failed (log: $log)" >&2; return $status; }
+  local registered listed ran
+  registered=$(ctest --test-dir "$dir" -N -L graphics | sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
+  listed=$("$dir/tests/graphics/vex_graphics_tests" --gtest_list_tests | grep -c '^  ' || true)
+  ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
+  if [ "${listed:-0}" -eq 0 ] || [ "${registered:-0}" -lt "$listed" ] || [ "${ran:-0}" -ne "${registered:-0}" ] ||
+    grep -q 'tests did not run' "$log"; then
+    echo "the graphical tests did not all run: ${ran:-0} of ${registered:-0} registered," \
+      "${listed:-0} in vex_graphics_tests (log: $log)" >&2
+    return 1
+  fi
+  say "all ${ran} graphical tests ran under $DISPLAY"
+}

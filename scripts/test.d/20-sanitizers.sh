@@ -1,10 +1,17 @@
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# graphical tests under a virtual display of their own (they keep Mesa's
+# driver loaded, so that the leak check stays on for them too).
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
+source "$VEX_ROOT/scripts/xvfb.sh"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-vex_build "$VEX_ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+dir="$VEX_ROOT/build/asan"
+vex_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$VEX_ROOT/build/asan" --output-on-failure -j "$VEX_JOBS"
+ctest --test-dir "$dir" --output-on-failure -j "$VEX_JOBS" -LE graphics
+trap vex_xvfb_stop EXIT
+vex_xvfb_start
+vex_test_graphics "$dir"

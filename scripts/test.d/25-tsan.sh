@@ -1,7 +1,8 @@
 # The profiler's sampler thread, the lock, the timer and the module manager,
 # and the diff's threaded code (the index built in parallel, DiffIndex.*, and
 # the walk in parts, CreateDiff.WalkingInParts*), under ThreadSanitizer: any
-# report fails the stage.
+# report fails the stage. The graphical tests (label "graphics") are left out:
+# they run on the main thread alone.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 dir="$VEX_ROOT/build/tsan"
@@ -18,7 +19,7 @@ status=0
 # The crash handler's test is left out: the handler formats its report inside
 # the signal handler, which the sanitizer flags as a signal-unsafe call.
 ctest --test-dir "$dir" --output-on-failure -j "$VEX_JOBS" -V \
-  -R '^(Profiler|ModuleManager|Lock|Timer|DiffIndex|CreateDiff\.WalkingInParts)' -E 'AccessViolation' >"$log" 2>&1 || status=$?
+  -R '^(Profiler|ModuleManager|Lock|Timer|DiffIndex|CreateDiff\.WalkingInParts)' -E 'AccessViolation' -LE graphics >"$log" 2>&1 || status=$?
 grep -E 'tests passed|tests failed' "$log" || true
 if grep -q 'WARNING: ThreadSanitizer' "$log"; then
   grep -B2 -A30 'WARNING: ThreadSanitizer' "$log" | head -200

@@ -65,6 +65,10 @@ std::size_t ShrinkLargeBlock(void* block, std::size_t size, std::size_t keep);
 // filling it takes a fault per large page instead of per page. Advice only.
 void AdviseLargePages(void* data, std::size_t size);
 
+// Reads exactly one byte from standard input, unbuffered, so that whatever
+// follows stays there for the next reader. -1 at the end of the input.
+int ReadInputCharacter();
+
 // The number of processors this process may run on (its affinity), at least 1.
 unsigned CountUsableProcessors();
 

@@ -240,4 +240,13 @@ void ConfigureSignalHandlers() {
 }
 
 } // namespace OS
+
+int Platform::ReadInputCharacter() {
+  unsigned char c = 0;
+  ssize_t got;
+  while ((got = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
+  }
+  return got == 1 ? c : -1;
+}
+
 } // namespace Vex

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <io.h>
 #include <shlobj.h>
 
 // windows.h names the narrow or wide MessageBox by a macro; ours is OS::MessageBox.
@@ -159,4 +160,10 @@ void ConfigureSignalHandlers() {
 }
 
 } // namespace OS
+
+int Platform::ReadInputCharacter() {
+  unsigned char c = 0;
+  return _read(0, &c, 1) == 1 ? c : -1;
+}
+
 } // namespace Vex
