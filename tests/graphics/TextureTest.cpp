@@ -7,6 +7,7 @@
 #include <Vex/AutoPtr.h>
 #include <Vex/GL.h>
 #include <Vex/Location.h>
+#include <Vex/Matrix.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 #include <Vex/Shader.h>
@@ -112,7 +113,7 @@ protected:
 // The colour a value of 0 to 1 becomes in 8 bits, within rounding.
 int Byte(double value) { return static_cast<int>(std::lround(value * 255)); }
 
-// --- Render targets
+// --- Creation and access
 
 TEST_F(TextureTest, ANewTextureHasNoNameNoSizeAndIsUnbound) {
   Texture texture;
@@ -151,6 +152,60 @@ TEST_F(TextureTest, CreateUploadsLevelZeroWithLinearFilteringAndAMipmapChain) {
   floats.GetData(vectors.data(), EasyGL::PixelFormat::RGB);
   EXPECT_EQ(vectors[1], V3(0, 0.75f, 0.125f));
 }
+
+TEST_F(TextureTest, LoadProjMatrixMapsTheTexturesPixelsWithYDown) {
+  std::unique_ptr<Texture> texture(Solid(32, 16, kBlack));
+  texture->LoadProjMatrix();
+  const Matrix& proj = TheRenderer().GetProjMatrix();
+  const struct {
+    V3 pixel, ndc;
+  } cases[] = {{V3(0, 0, 0), V3(-1, 1, 0)}, {V3(32, 16, 0), V3(1, -1, 0)}, {V3(8, 12, 0.5f), V3(-0.5f, -0.5f, 0.5f)}};
+  for (const auto& c : cases) {
+    const V3 got = proj.TransformV3(c.pixel, 1);
+    EXPECT_NEAR(got.x, c.ndc.x, 1e-6) << c.pixel;
+    EXPECT_NEAR(got.y, c.ndc.y, 1e-6) << c.pixel;
+    EXPECT_NEAR(got.z, c.ndc.z, 1e-6) << c.pixel;
+  }
+}
+
+TEST_F(TextureTest, SetTextureBindsTheTextureOnItsUnitAndPutsTheUnitInTheSampler) {
+  std::unique_ptr<Shader> shader(PassShader("sampled.jsl", "fragment_color0 = texture2D(texture, uv);"));
+  std::unique_ptr<Texture> texture(Solid(2, 2, kGreen));
+  const int location = shader->GetLocation("texture");
+  ASSERT_GE(location, 0);
+  shader->Bind();
+  const auto program = static_cast<GLuint>(Shader::GetCurrentProgram().Get());
+  for (int unit : {3, 1}) {
+    if (unit == 3)
+      shader->SetTexture(location, *texture, unit);
+    else
+      shader->SetTexture("texture", *texture, unit);
+    GLint sampler = -1;
+    glGetUniformiv(program, location, &sampler);
+    EXPECT_EQ(sampler, unit);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << unit;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    EXPECT_EQ(static_cast<GLuint>(Integer(GL_TEXTURE_BINDING_2D)), texture->handle) << unit;
+    glActiveTexture(GL_TEXTURE0);
+  }
+  // Through the shader's variable: unit 0.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shader->GetVar("texture") = *texture;
+  GLint sampler = -1;
+  glGetUniformiv(program, location, &sampler);
+  EXPECT_EQ(sampler, 0);
+  EXPECT_EQ(static_cast<GLuint>(Integer(GL_TEXTURE_BINDING_2D)), texture->handle);
+  // A sampler the program lacks: nothing set, nothing bound.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shader->SetTexture("no_such_sampler", *texture, 0);
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+  // And it samples the texture.
+  shader->SetTexture("texture", *texture, 2);
+  TheRenderer().ClearMatrices()->SetShader(shader.get())->DrawQuad(V2(-1, -1), V2(1, 1), 0);
+  EXPECT_EQ(Pixel(kWindowWidth / 2, kWindowHeight / 2), kGreen);
+}
+
+// --- Render targets
 
 TEST_F(TextureTest, BindingToAttachmentOneRaisesTheDrawBuffersAndUnbindingItLowersThem) {
   const std::vector<GLint> windowViewport = ViewportNow();
