@@ -106,7 +106,7 @@ protected:
     EXPECT_EQ(GetActiveFramebuffer().Get(), 0u);
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(ViewportNow(), viewport);
-    for (uint i = 0; i < kMaxAttachments; ++i) EXPECT_EQ(GetActiveAttachment(i), nullptr) << i;
+    for (uint i = 0; i <= kMaxAttachments; ++i) EXPECT_EQ(GetActiveAttachment(i), nullptr) << i;
   }
 };
 
@@ -398,28 +398,32 @@ TEST_F(TextureTest, FilterRunsTheShaderOverTheSourceOnItsSampler) {
 }
 
 TEST_F(TextureTest, ANormalMapOfAHeightRampLeansAgainstTheSlope) {
-  // Heights rising by 32 a texel to the right, in red only: the luminance
-  // map sees 0.299 of the slope.
+  // Heights rising by 16 a texel to the right and by 8 a row, in red only:
+  // the luminance map sees 0.299 of each slope.
   Pixels ramp;
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) ramp.push_back({x * 32, 0, 0, 255});
+    for (int x = 0; x < 8; ++x) ramp.push_back({x * 16 + y * 8, 0, 0, 255});
   std::unique_ptr<Texture> heights(FromPixels(8, 8, ramp));
   const struct {
     bool luminance;
     float height, cellW, cellH;
-  } cases[] = {{false, 1, 1, 1}, {false, 2, 1, 3}, {false, 1, 2, 1}, {true, 1, 1, 1}, {true, 4, 1, 1}};
+  } cases[] = {{false, 1, 1, 1}, {false, 2, 1, 3}, {false, 1, 2, 1}, {true, 1, 1, 1}, {true, 4, 1, 2}};
   VexTest::ManualTime time;
   for (const auto& c : cases) {
     std::unique_ptr<Texture> normals(GenerateNormalMap(heights.get(), c.height, c.luminance, c.cellW, c.cellH));
     ASSERT_EQ(normals->width, 8u);
     ASSERT_EQ(normals->height, 8u);
-    // Central differences across cellW texels each way, at an inner texel.
-    const double slope = c.height * (2 * c.cellW * 32 / 255.0) * (c.luminance ? 0.299 : 1.0);
-    const double length = std::sqrt(slope * slope + 4);
-    const Rgba expected = {Byte(-slope / length * 0.5 + 0.5), Byte(0.5), Byte(2 / length * 0.5 + 0.5), 255};
+    // Central differences across cellW texels and cellH rows each way, at an
+    // inner texel.
+    const double share = c.luminance ? 0.299 : 1.0;
+    const double slopeX = c.height * (2 * c.cellW * 16 / 255.0) * share;
+    const double slopeY = c.height * (2 * c.cellH * 8 / 255.0) * share;
+    const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 4);
+    const Rgba expected = {Byte(-slopeX / length * 0.5 + 0.5), Byte(-slopeY / length * 0.5 + 0.5),
+                           Byte(2 / length * 0.5 + 0.5), 255};
     const Rgba got = Contents(*normals)[3 * 8 + 3];
     EXPECT_TRUE(Near(got, expected)) << "luminance " << c.luminance << ", height " << c.height << ", cellW "
-                                     << c.cellW << ": " << got << " for " << expected;
+                                     << c.cellW << ", cellH " << c.cellH << ": " << got << " for " << expected;
   }
 }
 
