@@ -31,7 +31,7 @@ const char* const kCallStack = "<call stack>";
 // The assertion log cut at every line end (the last piece is what follows
 // the last one), each run of call-stack frame lines folded into kCallStack.
 std::vector<std::string> ReportShape(const std::string& log) {
-  static const std::regex frame(R"([^\t]+\t\(\d+\):\t.+|0x[0-9a-f]+\t\(.+\):\t.+: .+)");
+  static const std::regex frame(R"([^\t]+\t\(\d+\):\t.+|(0x)?[0-9A-Fa-f]+\t\(.+\):\t.+: .+)");
   std::vector<std::string> shape;
   std::string::size_type start = 0;
   for (;;) {
