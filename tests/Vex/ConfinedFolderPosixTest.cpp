@@ -6,6 +6,7 @@
 #include <Vex/ConfinedFolder.h>
 
 #include "support/Bytes.h"
+#include "support/ChildProcess.h"
 #include "support/ConfinedFolders.h"
 #include "support/TempDir.h"
 
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Vex;
@@ -86,6 +88,21 @@ TEST_F(Links, ALinkThatStaysInsideIsFollowed) {
   ExpectOtherUntouched();
 }
 
+TEST_F(Links, AChainOfLinksInsideIsFollowedUpToTheSystemsLimit) {
+  // chain-N -> chain-(N-1) -> ... -> chain-1 -> data/real.pak: N links.
+  fs::create_symlink("data/real.pak", dir / "game/chain-1");
+  for (int n = 2; n <= 41; ++n)
+    fs::create_symlink("chain-" + std::to_string(n - 1), dir / ("game/chain-" + std::to_string(n)));
+  AutoPtr<ConfinedFolder> folder = OpenFolder(dir / "game");
+  Array<uchar> bytes;
+  EXPECT_EQ(folder->Read("chain-39", bytes, 100), ConfinedFolder::kOk);
+  EXPECT_EQ(folder->Replace("chain-39", "new bytes", 9), ConfinedFolder::kOk);
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+  EXPECT_EQ(folder->Read("chain-41", bytes, 100), ConfinedFolder::kOutside);
+  EXPECT_EQ(folder->Replace("chain-41", "too far", 7), ConfinedFolder::kOutside);
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+}
+
 TEST_F(Links, ALinkSwappedWhileFilesAreReplacedNeverLetsAWriteOut) {
   // Another process keeps turning the link between a file inside and one
   // outside while files are replaced through it.
@@ -112,6 +129,59 @@ TEST_F(Links, ALinkSwappedWhileFilesAreReplacedNeverLetsAWriteOut) {
   EXPECT_GT(inside + refused, 0);
 }
 
+// On a kernel without openat2 the path is walked one folder at a time and
+// no link is followed, not even one that stays inside: each one is refused
+// as leading outside, whatever the operation, and the rest works as usual.
+TEST_F(Links, WithoutOpenat2EveryLinkIsRefusedAsLeadingOutside) {
+  WriteFile(dir / "game/data/.real.pak.vex-1-2", "left");
+  const std::pair<const char*, const char*> steps[] = {
+      {"read:data/real.pak", "ok <inside bytes>"},
+      {"read:./data/./real.pak", "ok <inside bytes>"},
+      {"inspect:data/real.pak", "ok"},
+      {"read:data", "not-a-file"},
+      {"read:nowhere/missing", "missing"},
+      {"read:../other/secret", "outside"},
+      {"read:inside-link", "outside"},
+      {"read:inside-folder/real.pak", "outside"},
+      {"inspect:inside-folder", "outside"},
+      {"inspect:relative-out", "outside"},
+      {"read:absolute-out", "outside"},
+      {"inspect:folder-out/secret", "outside"},
+      {"read:climbing", "outside"},
+      {"read:loop-a", "outside"},
+      {"replace:inside-link", "outside"},
+      {"replace:folder-out/new", "outside"},
+      {"replace:dangling-out", "outside"},
+      {"replace:data/new.pak", "ok"},
+      {"read:data/new.pak", "ok <written>"},
+      {"mkdirs:a/b/c", "ok"},
+      {"mkdirs:inside-folder/x/y", "outside"},
+      {"mkdirs:folder-out/x", "outside"},
+      {"leftovers:inside-folder/real.pak", "0"},
+      {"leftovers:data/real.pak", "1"},
+      // Out of descriptors, the walk fails; it does not take another one.
+      {"no-more-descriptors:", "set"},
+      {"read:data/real.pak", "failed"},
+  };
+  std::vector<std::string> argv = {HelperPath("file_probe"), "confined-walking", dir / "game"};
+  std::string expected;
+  for (const auto& step : steps) {
+    argv.push_back(step.first);
+    std::string line = step.first;
+    line[line.find(':')] = ' ';
+    expected += line + " " + step.second + "\n";
+  }
+  const ChildResult run = RunChild(argv);
+  if (run.status == 77) GTEST_SKIP() << "no system-call filter can be installed here";
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  ExpectOtherUntouched();
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "inside bytes");
+  EXPECT_TRUE(fs::is_symlink(dir / "game/inside-link"));
+  EXPECT_TRUE(fs::is_directory(dir / "game/a/b"));
+  EXPECT_FALSE(fs::exists(dir / "game/data/x"));
+}
+
 TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -121,6 +191,29 @@ TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {
   EXPECT_EQ(folder->Inspect("pipe", size), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->Read("pipe", bytes, 100), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->Replace("pipe", "x", 1), ConfinedFolder::kNotAFile);
+}
+
+TEST(ConfinedFolderPosix, AFileShorterThanItsSizeSaysFailsToRead) {
+  // A kernel attribute file tells a size that its contents do not fill.
+  const std::string folder = "/sys/devices/system/cpu", name = "online";
+  std::error_code error;
+  if (!fs::is_regular_file(folder + "/" + name, error) ||
+      fs::file_size(folder + "/" + name, error) <= ReadFile(folder + "/" + name).size())
+    GTEST_SKIP() << "no attribute file to read here";
+  Array<uchar> bytes;
+  EXPECT_EQ(OpenFolder(folder)->Read(name, bytes, 1u << 20), ConfinedFolder::kFailed);
+}
+
+TEST(ConfinedFolderPosix, AReplacementThatFailsHalfwayKeepsTheOldBytesAndNoTemporary) {
+  // The child may write files of at most 4096 bytes; the new bytes are more.
+  TempDir dir;
+  const std::string old(3000, 'o');
+  WriteFile(dir / "game.bin", old);
+  ChildResult run = RunChild({HelperPath("file_probe"), "replace-limited", dir.Path(), "game.bin", "4096", "100000"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "replace failed\n");
+  EXPECT_EQ(ReadFile(dir / "game.bin"), old);
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"game.bin"});
 }
 
 TEST(ConfinedFolderPosix, ReplacingKeepsPermissionBitsAndRefusesReadOnlyFiles) {
