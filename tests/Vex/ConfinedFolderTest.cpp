@@ -85,6 +85,9 @@ TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
       {"folder", ConfinedFolder::kNotAFile},
       {"../outside.txt", ConfinedFolder::kOutside},
       {dir / "outside.txt", ConfinedFolder::kOutside},
+#ifndef _WIN32
+      {"", ConfinedFolder::kOutside},  // the folder itself is no file below it
+#endif
   };
   for (const auto& c : cases) {
     uint64 size = 0;
@@ -109,6 +112,10 @@ TEST(ConfinedFolder, CreatesTheMissingFoldersOfAPath) {
   EXPECT_TRUE(fs::is_directory(dir / "a/b"));
   EXPECT_FALSE(fs::exists(dir / "a/b/c.txt"));
   EXPECT_EQ(folder->CreateParentFolders("a/b/c.txt"), ConfinedFolder::kOk);  // again: nothing to do
+  // "." and empty components name no folder.
+  EXPECT_EQ(folder->CreateParentFolders("./d//e/./f.txt"), ConfinedFolder::kOk);
+  EXPECT_TRUE(fs::is_directory(dir / "d/e"));
+  EXPECT_FALSE(fs::exists(dir / "d/e/f.txt"));
   EXPECT_EQ(folder->CreateParentFolders("file/d.txt"), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->CreateParentFolders("../up/d.txt"), ConfinedFolder::kOutside);
   EXPECT_FALSE(fs::exists(dir / "../up"));
