@@ -159,6 +159,7 @@ TEST_F(Links, WithoutOpenat2EveryLinkIsRefusedAsLeadingOutside) {
       {"mkdirs:folder-out/x", "outside"},
       {"leftovers:inside-folder/real.pak", "0"},
       {"leftovers:data/real.pak", "1"},
+      {"descriptors:", "0"},
       // Out of descriptors, the walk fails; it does not take another one.
       {"no-more-descriptors:", "set"},
       {"read:data/real.pak", "failed"},
@@ -180,6 +181,43 @@ TEST_F(Links, WithoutOpenat2EveryLinkIsRefusedAsLeadingOutside) {
   EXPECT_TRUE(fs::is_symlink(dir / "game/inside-link"));
   EXPECT_TRUE(fs::is_directory(dir / "game/a/b"));
   EXPECT_FALSE(fs::exists(dir / "game/data/x"));
+}
+
+TEST_F(Links, OperationsLeaveNoDescriptorOpen) {
+  AutoPtr<ConfinedFolder> folder = OpenFolder(dir / "game");
+  const std::size_t before = FolderNames("/proc/self/fd").size();
+  uint64 size = 0;
+  Array<uchar> bytes;
+  for (const char* path : {"data/real.pak", "inside-link", "relative-out", "data/missing"}) {
+    folder->Inspect(path, size);
+    folder->Read(path, bytes, 100);
+    folder->Replace(path, "new bytes", 9);
+    folder->CreateParentFolders(std::string(path) + "/x");
+    folder->RemoveLeftovers(path);
+  }
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+  EXPECT_EQ(FolderNames("/proc/self/fd").size(), before);
+}
+
+TEST_F(Links, ALinkNamedLikeATemporaryIsNoLeftover) {
+  WriteFile(dir / "game/data/.real.pak.vex-1-2", "left");
+  fs::create_symlink("real.pak", dir / "game/data/.real.pak.vex-1-3");
+  EXPECT_EQ(OpenFolder(dir / "game")->RemoveLeftovers("data/real.pak"), 1u);
+  EXPECT_EQ(FolderNames(dir / "game/data"), (std::vector<std::string>{".real.pak.vex-1-3", "real.pak"}));
+}
+
+TEST(ConfinedFolderPosix, AFileInAFolderWithoutWriteRightsCannotBeCreated) {
+  // The probe replaces as an account that may not write the folder.
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(dir / "game");
+  fs::permissions(dir / "game", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  ChildResult run = RunChild({HelperPath("file_probe"), "replace-unprivileged", dir / "game", "new.bin"});
+  fs::permissions(dir / "game", fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "replace cannot-open\n");
+  EXPECT_TRUE(FolderNames(dir / "game").empty());
 }
 
 TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {

@@ -7,6 +7,8 @@
 //   writes the file MARKER and holds the lock until it is killed.
 //   read-unprivileged PATH: as an account without rights over PATH (nobody,
 //   when started as root), prints "exists 0|1" and the text read from it.
+//   replace-unprivileged FOLDER PATH: as such an account, replaces PATH
+//   below FOLDER through a ConfinedFolder; prints "replace STATUS".
 //   write-crowded FOLDER NAME COUNT: makes the first COUNT temporary names
 //   that this process would replace FOLDER/NAME through, then writes the file
 //   through LocationFile and prints "written 0|1".
@@ -14,7 +16,8 @@
 //   without it, opens FOLDER as a ConfinedFolder and runs each operation
 //   (inspect, read, replace, mkdirs, leftovers) on its path, printing
 //   "OP PATH STATUS" (and the bytes read, or the count removed) per line;
-//   the operation "no-more-descriptors:" lets no new descriptor be opened.
+//   the operation "no-more-descriptors:" lets no new descriptor be opened,
+//   and "descriptors:" prints how many more are open than at the start.
 //   Exits with 77 where no system-call filter can be installed.
 
 #include <Vex/AutoPtr.h>
@@ -30,6 +33,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -57,6 +61,15 @@ bool LimitFileSize(const char* limit) {
 }
 #endif
 
+#ifndef _WIN32
+// Runs on as an account without rights over the files of the test (nobody,
+// when started as root).
+bool DropRights() {
+  const uid_t nobody = 65534;
+  return ::getuid() != 0 || (::setgid(nobody) == 0 && ::setuid(nobody) == 0);
+}
+#endif
+
 #ifdef __linux__
 // From here on openat2 fails with ENOSYS, as on kernels that lack it.
 bool RefuseOpenat2() {
@@ -81,6 +94,15 @@ bool AllowNoMoreDescriptors() {
   return ::setrlimit(RLIMIT_NOFILE, &count) == 0;
 }
 
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  if (DIR* listing = ::opendir("/proc/self/fd")) {
+    while (::readdir(listing)) ++count;
+    ::closedir(listing);
+  }
+  return count;
+}
+
 const int kNoSeccomp = 77;
 
 int RunConfinedWalking(int argc, char** argv) {
@@ -89,6 +111,7 @@ int RunConfinedWalking(int argc, char** argv) {
   std::string error;
   Vex::AutoPtr<Vex::ConfinedFolder> folder(Vex::ConfinedFolder::Open(argv[2], error));
   if (!folder) return 2;
+  const std::size_t descriptors = OpenDescriptors();
   for (int i = 3; i < argc; ++i) {
     const std::string argument = argv[i];
     const std::size_t colon = argument.find(':');
@@ -96,6 +119,10 @@ int RunConfinedWalking(int argc, char** argv) {
     std::printf("%s %s ", op.c_str(), path.c_str());
     if (op == "leftovers") {
       std::printf("%u\n", folder->RemoveLeftovers(path));
+      continue;
+    }
+    if (op == "descriptors") {
+      std::printf("%zu\n", OpenDescriptors() - descriptors);
       continue;
     }
     if (op == "no-more-descriptors") {
@@ -158,12 +185,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "file_probe: read-unprivileged needs POSIX accounts\n");
     return 2;
 #else
-    const uid_t nobody = 65534;
-    if (::getuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) return 2;
+    if (!DropRights()) return 2;
     const Vex::LocationFile location(argv[2]);
     std::printf("exists %d\n", location.Exists() ? 1 : 0);
     std::fflush(stdout);
     std::printf("text <%s>\n", location.ReadAscii().c_str());
+    return 0;
+#endif
+  }
+  if (action == "replace-unprivileged" && argc > 3) {
+#ifdef _WIN32
+    std::fprintf(stderr, "file_probe: replace-unprivileged needs POSIX accounts\n");
+    return 2;
+#else
+    if (!DropRights()) return 2;
+    std::string error;
+    Vex::AutoPtr<Vex::ConfinedFolder> folder(Vex::ConfinedFolder::Open(argv[2], error));
+    if (!folder) return 2;
+    std::printf("replace %s\n", kStatusNames[folder->Replace(argv[3], "new", 3)]);
     return 0;
 #endif
   }
@@ -195,7 +234,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: file_probe write-limited PATH LIMIT SIZE | replace-limited FOLDER PATH LIMIT SIZE |\n"
-               "  hold-lock FOLDER MARKER | read-unprivileged PATH | write-crowded FOLDER NAME COUNT |\n"
+               "  hold-lock FOLDER MARKER | read-unprivileged PATH | replace-unprivileged FOLDER PATH |\n"
+               "  write-crowded FOLDER NAME COUNT |\n"
                "  confined-walking FOLDER OP:PATH...\n");
   return 2;
 }

@@ -58,15 +58,12 @@ private:
 
 bool gNoOpenat2 = false;
 
-// The error of a component of the fallback's walk that would not open
-// without following a link: ELOOP (refused as leading outside, as every
-// link is here) when the component is a link, otherwise the error itself.
+// The error of a component of the fallback's walk that did not open: ELOOP
+// (refused as leading outside, as every link is here) when the component
+// is a link, otherwise the error itself.
 int RefusedLinkOr(int folder, const std::string& part, int error) {
   struct stat info;
-  if ((error == ENOTDIR || error == ELOOP) && ::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(info.st_mode))
-    return ELOOP;
-  return error;
+  return ::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) ? ELOOP : error;
 }
 
 // The fallback: one component at a time, no link followed at all.
