@@ -140,6 +140,7 @@ TEST_F(Links, WithoutOpenat2EveryLinkIsRefusedAsLeadingOutside) {
       {"inspect:data/real.pak", "ok"},
       {"read:data", "not-a-file"},
       {"read:nowhere/missing", "missing"},
+      {"read:data/real.pak/x", "missing"},
       {"read:../other/secret", "outside"},
       {"read:inside-link", "outside"},
       {"read:inside-folder/real.pak", "outside"},
@@ -218,6 +219,21 @@ TEST(ConfinedFolderPosix, AFileInAFolderWithoutWriteRightsCannotBeCreated) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "replace cannot-open\n");
   EXPECT_TRUE(FolderNames(dir / "game").empty());
+}
+
+TEST(ConfinedFolderPosix, AReplacementFindsNoTemporaryNameAfterAHundredTakenOnes) {
+  // The process's first hundred temporary names are tried, in order.
+  for (const int taken : {99, 100}) {
+    SCOPED_TRACE(taken);
+    TempDir dir;
+    WriteFile(dir / "game.bin", "old");
+    ChildResult run =
+        RunChild({HelperPath("file_probe"), "write-crowded", dir.Path(), "game.bin", std::to_string(taken), "confined"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, taken < 100 ? "replace ok\n" : "replace cannot-open\n");
+    EXPECT_EQ(ReadFile(dir / "game.bin"), taken < 100 ? std::string(3, '\0') : "old");
+    EXPECT_EQ(FolderNames(dir.Path()).size(), static_cast<std::size_t>(taken) + 1);
+  }
 }
 
 TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {

@@ -69,6 +69,11 @@ TEST(ConfinedFolder, ReadsAndReplacesFilesBelowIt) {
   EXPECT_EQ(ReadFile(dir / "data/new.dat"), "abc");
   // Nothing else is left in the folder.
   EXPECT_EQ(FolderNames(dir / "data"), (std::vector<std::string>{"game.pak", "new.dat"}));
+  // A folder whose name is one letter long.
+  fs::create_directories(dir / "d");
+  EXPECT_EQ(folder->Replace("d/one.dat", "one", 3), ConfinedFolder::kOk);
+  EXPECT_EQ(FolderNames(dir / "d"), std::vector<std::string>{"one.dat"});
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"d", "data"}));
 }
 
 TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
@@ -80,14 +85,15 @@ TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
     std::string path;
     ConfinedFolder::Status status;
   } cases[] = {
-      {"missing.txt", ConfinedFolder::kMissing},
-      {"nowhere/missing.txt", ConfinedFolder::kMissing},
-      {"folder", ConfinedFolder::kNotAFile},
-      {"../outside.txt", ConfinedFolder::kOutside},
+      // First, so that no earlier case's error is still around to be seen.
       {dir / "outside.txt", ConfinedFolder::kOutside},
+      {"missing.txt", ConfinedFolder::kMissing},
 #ifndef _WIN32
       {"", ConfinedFolder::kOutside},  // the folder itself is no file below it
 #endif
+      {"nowhere/missing.txt", ConfinedFolder::kMissing},
+      {"folder", ConfinedFolder::kNotAFile},
+      {"../outside.txt", ConfinedFolder::kOutside},
   };
   for (const auto& c : cases) {
     uint64 size = 0;

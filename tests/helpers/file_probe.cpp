@@ -9,9 +9,11 @@
 //   when started as root), prints "exists 0|1" and the text read from it.
 //   replace-unprivileged FOLDER PATH: as such an account, replaces PATH
 //   below FOLDER through a ConfinedFolder; prints "replace STATUS".
-//   write-crowded FOLDER NAME COUNT: makes the first COUNT temporary names
-//   that this process would replace FOLDER/NAME through, then writes the file
-//   through LocationFile and prints "written 0|1".
+//   write-crowded FOLDER NAME COUNT [confined]: makes the first COUNT
+//   temporary names that this process would replace FOLDER/NAME through,
+//   then writes three zero bytes to the file through LocationFile and prints
+//   "written 0|1" (or, confined, through a ConfinedFolder of FOLDER and
+//   prints "replace STATUS").
 //   confined-walking FOLDER OP:PATH...: with openat2 refused as by a kernel
 //   without it, opens FOLDER as a ConfinedFolder and runs each operation
 //   (inspect, read, replace, mkdirs, leftovers) on its path, printing
@@ -219,6 +221,13 @@ int main(int argc, char** argv) {
       if (!file) return 2;
       std::fclose(file);
     }
+    if (argc > 5 && std::string(argv[5]) == "confined") {
+      std::string error;
+      Vex::AutoPtr<Vex::ConfinedFolder> confined(Vex::ConfinedFolder::Open(folder, error));
+      if (!confined) return 2;
+      std::printf("replace %s\n", kStatusNames[confined->Replace(name, "\0\0\0", 3)]);
+      return 0;
+    }
     const bool written = Vex::LocationFile(folder + "/" + name).Write(Vex::Array<Vex::uchar>(3));
     std::printf("written %d\n", written ? 1 : 0);
     return 0;
@@ -235,7 +244,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: file_probe write-limited PATH LIMIT SIZE | replace-limited FOLDER PATH LIMIT SIZE |\n"
                "  hold-lock FOLDER MARKER | read-unprivileged PATH | replace-unprivileged FOLDER PATH |\n"
-               "  write-crowded FOLDER NAME COUNT |\n"
+               "  write-crowded FOLDER NAME COUNT [confined] |\n"
                "  confined-walking FOLDER OP:PATH...\n");
   return 2;
 }
