@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ TEST(ConfinedFolder, ReadsAndReplacesFilesBelowIt) {
   EXPECT_EQ(folder->Inspect("data/game.pak", size), ConfinedFolder::kOk);
   EXPECT_EQ(size, 9u);
   Array<uchar> bytes;
+  errno = EINTR;  // left over from an earlier call: no part of this read
   EXPECT_EQ(folder->Read("data/game.pak", bytes, 9), ConfinedFolder::kOk);
   EXPECT_EQ(ToText(&bytes), "old bytes");
   EXPECT_EQ(folder->Read("data/game.pak", bytes, 8), ConfinedFolder::kTooLarge);
@@ -85,7 +87,9 @@ TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
     std::string path;
     ConfinedFolder::Status status;
   } cases[] = {
-      // First, so that no earlier case's error is still around to be seen.
+      // A refusal that looks nothing up gives its own answer, not the error
+      // of the case before it: the absolute path first, the empty one after
+      // a missing file.
       {dir / "outside.txt", ConfinedFolder::kOutside},
       {"missing.txt", ConfinedFolder::kMissing},
 #ifndef _WIN32
