@@ -28,6 +28,7 @@
 #include <Vex/ProgramLog.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,7 +42,6 @@
 #endif
 #ifdef __linux__
 #include <cerrno>
-#include <cstddef>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -50,8 +50,26 @@
 
 namespace {
 
+#ifndef __linux__
+// An action this system cannot run; what it lacks is named.
+int Unsupported(const std::string& action, const char* lacking) {
+  std::fprintf(stderr, "file_probe: %s needs %s\n", action.c_str(), lacking);
+  return 2;
+}
+#endif
+
 #ifndef _WIN32
 const char* const kStatusNames[] = {"ok", "missing", "not-a-file", "outside", "cannot-open", "too-large", "failed"};
+
+// Replaces path below folder through a ConfinedFolder and prints
+// "replace STATUS"; 2 when the folder cannot be opened.
+int Replace(const std::string& folder, const std::string& path, const void* data, std::size_t size) {
+  std::string error;
+  Vex::AutoPtr<Vex::ConfinedFolder> confined(Vex::ConfinedFolder::Open(folder, error));
+  if (!confined) return 2;
+  std::printf("replace %s\n", kStatusNames[confined->Replace(path, data, size)]);
+  return 0;
+}
 
 // Files of this process may grow to at most limit bytes; a write past it
 // fails instead of ending the process.
@@ -154,8 +172,7 @@ int main(int argc, char** argv) {
   const std::string action = argc > 1 ? argv[1] : "";
   if ((action == "write-limited" && argc > 4) || (action == "replace-limited" && argc > 5)) {
 #ifdef _WIN32
-    std::fprintf(stderr, "file_probe: %s needs POSIX resource limits\n", action.c_str());
-    return 2;
+    return Unsupported(action, "POSIX resource limits");
 #else
     const bool confined = action == "replace-limited";
     if (!LimitFileSize(argv[confined ? 4 : 3])) return 2;
@@ -165,11 +182,7 @@ int main(int argc, char** argv) {
       std::printf("written %d\n", written ? 1 : 0);
       return 0;
     }
-    std::string error;
-    Vex::AutoPtr<Vex::ConfinedFolder> folder(Vex::ConfinedFolder::Open(argv[2], error));
-    if (!folder) return 2;
-    std::printf("replace %s\n", kStatusNames[folder->Replace(argv[3], bytes.data, bytes.size)]);
-    return 0;
+    return Replace(argv[2], argv[3], bytes.data, bytes.size);
 #endif
   }
   if (action == "hold-lock" && argc > 3) {
@@ -184,8 +197,7 @@ int main(int argc, char** argv) {
   }
   if (action == "read-unprivileged" && argc > 2) {
 #ifdef _WIN32
-    std::fprintf(stderr, "file_probe: read-unprivileged needs POSIX accounts\n");
-    return 2;
+    return Unsupported(action, "POSIX accounts");
 #else
     if (!DropRights()) return 2;
     const Vex::LocationFile location(argv[2]);
@@ -197,21 +209,14 @@ int main(int argc, char** argv) {
   }
   if (action == "replace-unprivileged" && argc > 3) {
 #ifdef _WIN32
-    std::fprintf(stderr, "file_probe: replace-unprivileged needs POSIX accounts\n");
-    return 2;
+    return Unsupported(action, "POSIX accounts");
 #else
-    if (!DropRights()) return 2;
-    std::string error;
-    Vex::AutoPtr<Vex::ConfinedFolder> folder(Vex::ConfinedFolder::Open(argv[2], error));
-    if (!folder) return 2;
-    std::printf("replace %s\n", kStatusNames[folder->Replace(argv[3], "new", 3)]);
-    return 0;
+    return DropRights() ? Replace(argv[2], argv[3], "new", 3) : 2;
 #endif
   }
   if (action == "write-crowded" && argc > 4) {
 #ifdef _WIN32
-    std::fprintf(stderr, "file_probe: write-crowded knows the POSIX temporary names only\n");
-    return 2;
+    return Unsupported(action, "POSIX temporary names");
 #else
     // The names of Platform::TemporaryNameFor: ".<name>.vex-<process>-<n>".
     const std::string folder = argv[2], name = argv[3];
@@ -221,13 +226,7 @@ int main(int argc, char** argv) {
       if (!file) return 2;
       std::fclose(file);
     }
-    if (argc > 5 && std::string(argv[5]) == "confined") {
-      std::string error;
-      Vex::AutoPtr<Vex::ConfinedFolder> confined(Vex::ConfinedFolder::Open(folder, error));
-      if (!confined) return 2;
-      std::printf("replace %s\n", kStatusNames[confined->Replace(name, "\0\0\0", 3)]);
-      return 0;
-    }
+    if (argc > 5 && std::string(argv[5]) == "confined") return Replace(folder, name, "\0\0\0", 3);
     const bool written = Vex::LocationFile(folder + "/" + name).Write(Vex::Array<Vex::uchar>(3));
     std::printf("written %d\n", written ? 1 : 0);
     return 0;
@@ -237,8 +236,7 @@ int main(int argc, char** argv) {
 #ifdef __linux__
     return RunConfinedWalking(argc, argv);
 #else
-    std::fprintf(stderr, "file_probe: confined-walking needs Linux's seccomp\n");
-    return 2;
+    return Unsupported(action, "Linux's seccomp");
 #endif
   }
   std::fprintf(stderr,
