@@ -14,10 +14,6 @@ namespace {
 
 const char* const kCrashTitle = "Veldra Engine Error";
 
-#ifndef VEX_FORUM_ADDRESS
-#define VEX_FORUM_ADDRESS "forums.halvane.com"
-#endif
-
 // The box as it is echoed on standard error: title, text, line end.
 const std::string kCrashBox =
     std::string(kCrashTitle) +
