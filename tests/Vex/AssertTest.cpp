@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,16 +23,30 @@ const std::string kCrashBox =
 
 const char* const kCallStack = "<call stack>";
 
+// Whether the line is a call-stack frame: "file\t(line):\tfunction", or
+// "address\t(module):\tfile: function" with a hexadecimal address. (Without
+// std::regex, which trips a false uninitialised warning under the sanitizers.)
+bool IsFrameLine(const std::string& line) {
+  const std::string::size_type first = line.find('\t'), second = line.find('\t', first + 1);
+  if (first == 0 || first == std::string::npos || second == std::string::npos || second + 1 >= line.size()) return false;
+  const std::string where = line.substr(first + 1, second - first - 1);
+  if (where.size() < 4 || where.front() != '(' || where.compare(where.size() - 2, 2, "):") != 0) return false;
+  const std::string inside = where.substr(1, where.size() - 3);
+  if (inside.find_first_not_of("0123456789") == std::string::npos) return true;  // a line number
+  const std::string address = line.compare(0, 2, "0x") == 0 ? line.substr(2, first - 2) : line.substr(0, first);
+  return !address.empty() && address.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos &&
+         line.find(": ", second + 1) != std::string::npos;
+}
+
 // The assertion log cut at every line end (the last piece is what follows
 // the last one), each run of call-stack frame lines folded into kCallStack.
 std::vector<std::string> ReportShape(const std::string& log) {
-  static const std::regex frame(R"([^\t]+\t\(\d+\):\t.+|(0x)?[0-9A-Fa-f]+\t\(.+\):\t.+: .+)");
   std::vector<std::string> shape;
   std::string::size_type start = 0;
   for (;;) {
     const std::string::size_type end = log.find('\n', start);
     const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const bool isFrame = std::regex_match(line, frame);
+    const bool isFrame = IsFrameLine(line);
     if (!isFrame || shape.empty() || shape.back() != kCallStack) shape.push_back(isFrame ? kCallStack : line);
     if (end == std::string::npos) return shape;
     start = end + 1;
