@@ -3,14 +3,23 @@
 //     load of a pair (compiling, linking and one draw);
 //   - a uniform set by name against by location;
 //   - DrawMesh of a static 100,000-triangle mesh against DrawVertices of the
-//     same vertices and indices.
-// Run it in a folder with the engine's resources (bench/render/run does).
+//     same vertices and indices;
+//   - Font::GetStringSize of a 40-character string against the graphics
+//     library measuring the same text itself;
+//   - DrawText against TextBuffer::Draw of the same 40-character label, one
+//     a frame;
+//   - the strip pass of a cheap shader over a 1024 x 1024 texture against
+//     one full-screen quad into it.
+// Run it in a folder with the engine's resources.bin (bench/render/run does).
 
+#include <Vex/Font.h>
 #include <Vex/GL.h>
 #include <Vex/Mesh.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
 #include <Vex/Shader.h>
+#include <Vex/Texture.h>
+#include <Vex/Timer.h>
 #include <Vex/Window.h>
 
 #include <algorithm>
@@ -55,6 +64,24 @@ private:
   static inline PFNGLGETUNIFORMLOCATIONPROC realLookup = nullptr;
   PFNGLGETUNIFORMLOCATIONPROC real;
 };
+
+// The system's clock, counting its reads: a strip of the strip pass reads it
+// twice (reset and elapsed), its timer once more at the start.
+struct CountedClock {
+  static inline long reads = 0;
+  static double Read() {
+    ++reads;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+};
+
+// The fastest of `rounds` rounds of SecondsEach: other work on the machine
+// slows a round, never speeds it up.
+double Fastest(int rounds, int count, const std::function<void()>& work, const std::function<void()>& finish) {
+  double best = 1e9;
+  for (int round = 0; round < rounds; ++round) best = std::min(best, SecondsEach(count, work, finish));
+  return best;
+}
 
 void Row(const char* what, const char* a, double secondsA, const char* b, double secondsB, const char* target,
          bool met) {
@@ -142,6 +169,69 @@ int main() {
                 mesh->GetTriangles(), discard ? "vertices only" : "drawn", meshDraw * 1e3, vertexDraw * 1e3,
                 meshDraw / vertexDraw, meshDraw <= vertexDraw * 1.02 ? "met" : "missed");
   }
+
+  // Text: measuring, then drawing one label a frame, built each time or
+  // prepared once.
+  renderer.SetShaderFF();
+  Font font("fonts/menus.ttf", 16);
+  const std::string label = "Veldra Prototype: press Return to start!"; // 40 characters
+  auto libraryMeasure = [&] {
+    sf::Text text(label, font, 30);
+    text.setCharacterSize(16);
+    text.setScale(1, 1);
+    text.getGlobalBounds();
+  };
+  const double engineMeasure =
+      Fastest(5, 20000, [&] { font.GetStringSize(label, 1); }, [] {});
+  const double ownMeasure = Fastest(5, 20000, libraryMeasure, [] {});
+  Row("GetStringSize of 40 characters", "GetStringSize", engineMeasure, "the library measuring it", ownMeasure,
+      "no slower (within 10 %)", engineMeasure <= ownMeasure * 1.1);
+  TextBuffer buffer(label, font, 1);
+  const double drawText = Fastest(5, 2000, [&] {
+    renderer.DrawText(font, label, V2(10, 10), 1, V3(1, 1, 1), 1, false);
+  }, [&] { renderer.Flush(); });
+  const double bufferDraw = Fastest(5, 2000, [&] { buffer.Draw(V2(10, 10), V3(1, 1, 1), 1, false); },
+                                    [&] { renderer.Flush(); });
+  Row("a 40-character label a frame", "TextBuffer::Draw", bufferDraw, "DrawText", drawText, "at most half",
+      bufferDraw <= drawText / 2);
+  // What both pay for every draw: the library's own draw of a prepared text
+  // between the window's save and restore of its OpenGL states.
+  sf::Text prepared(label, font, 30);
+  prepared.setCharacterSize(16);
+  prepared.setPosition(10, 10);
+  const double library = Fastest(5, 2000, [&] {
+    window.pushGLStates();
+    window.draw(prepared);
+    window.popGLStates();
+  }, [&] { renderer.Flush(); });
+  Row("a 40-character label a frame, what neither leaves out", "TextBuffer::Draw", bufferDraw,
+      "the library drawing it prepared", library, "no slower (within 10 %)", bufferDraw <= library * 1.1);
+
+  // The strip pass of a cheap shader over a 1024 x 1024 texture, against one
+  // full-screen quad through the same shader into the same texture.
+  std::unique_ptr<Shader> cheap(CreateShader());
+  cheap->CreateFromSource("in vec3 vertex_position; void main() { gl_Position = vec4(vertex_position, 1.0); }",
+                          "out vec4 fragment_color0; void main() { fragment_color0 = vec4(0.25, 0.5, 1.0, 1.0); }");
+  Texture canvas;
+  canvas.Create(1024, 1024, EasyGL::TextureFormat::RGBA8, EasyGL::PixelFormat::RGBA,
+                EasyGL::DataFormat::UnsignedByte, nullptr);
+  Timer::SetTimeSource(&CountedClock::Read);
+  double pass = 1e9;
+  long strips = 0;
+  for (int round = 0; round < 5; ++round) {
+    CountedClock::reads = 0;
+    pass = std::min(pass, SecondsEach(1, [&] { Texture::GenerateFromShader(canvas, cheap.get(), false, 1.0); }));
+    strips = (CountedClock::reads - 1) / 2;
+  }
+  Timer::SetTimeSource(nullptr);
+  const double quad = Fastest(5, 1, [&] {
+    canvas.Bind(0, 0);
+    renderer.SetShader(cheap.get())->DrawQuad(V2(-1, -1), V2(1, 1), 0)->Flush();
+    canvas.Unbind();
+  }, [] {});
+  const std::string stripTarget = "two strips (" + std::to_string(strips) + "), within twice the quad";
+  Row("a cheap shader over 1024 x 1024", "strip pass", pass, "one full-screen quad", quad, stripTarget.c_str(),
+      strips == 2 && pass <= 2 * quad);
   window.Display();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <Vex/PatchDigests.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
+#include <Vex/TextureData.h>
 
 #include "support/Bytes.h"
 
@@ -268,6 +269,27 @@ void DensitySeeds() {
   }
 }
 
+// Texture records as a texture stores them: a few sizes and formats.
+void TextureRecordSeeds() {
+  const std::string target = "texture_record";
+  const struct {
+    const char* name;
+    uint width, height;
+    EasyGL::TextureFormat::Enum format;
+  } records[] = {{"empty", 0, 0, EasyGL::TextureFormat::RGBA8},
+                 {"2x2", 2, 2, EasyGL::TextureFormat::RGBA8},
+                 {"wide-float", 70, 1, EasyGL::TextureFormat::RGBA32F}};
+  for (const auto& r : records) {
+    TextureRecord record;
+    record.width = r.width;
+    record.height = r.height;
+    record.format = r.format;
+    record.pixels = Array<uchar>(r.width * r.height * 4);
+    for (uint i = 0; i < record.pixels.size; ++i) record.pixels[i] = static_cast<uchar>(i * 13);
+    Put(target, r.name, Stream(0, [&](Serializer& s) { Serialize(record, s); }));
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +306,6 @@ int main(int argc, char** argv) {
   DiffSeeds();
   PatchSeeds();
   DensitySeeds();
+  TextureRecordSeeds();
   return 0;
 }

@@ -2,8 +2,6 @@
 
 #include "support/TempDir.h"
 
-#include <Vex/Archive.h>
-#include <Vex/AutoPtr.h>
 #include <Vex/GL.h>
 #include <Vex/Matrix.h>
 #include <Vex/RendererDetail.h>
@@ -19,10 +17,6 @@
 
 namespace fs = std::filesystem;
 
-using Vex::Archive;
-using Vex::Array;
-using Vex::AutoPtr;
-using Vex::uchar;
 
 namespace VexTest {
 namespace {
@@ -46,13 +40,11 @@ bool HasDisplay() {
 const std::string& GameFolder() {
   static TempDir folder;
   static const bool filled = [] {
-    // Any entry will do: a resource archive without entries ends the process.
-    AutoPtr<Archive> archive(Archive::Open(folder / "resources.bin"));
-    const std::string text = "the graphical tests' resources\n";
-    archive->Write("readme.txt", Array<uchar>(reinterpret_cast<const uchar*>(text.data()), static_cast<Vex::uint>(text.size())));
+    // A copy of the engine's own archive: it is written back at exit when it
+    // changed, and every process has its own. Shaders the tests write lie
+    // loose in "shaders/".
+    fs::copy_file(VEX_RESOURCE_ARCHIVE, folder / "resources.bin");
     fs::create_directory(folder / "shaders");
-    for (const fs::directory_entry& entry : fs::directory_iterator(VEX_RESOURCES_DIR "/shaders"))
-      fs::copy_file(entry.path(), folder / ("shaders/" + entry.path().filename().string()));
     return true;
   }();
   (void)filled;
@@ -80,6 +72,13 @@ bool HasLine(const std::string& text, const std::string& line) {
   for (const std::string& each : TextLines(text))
     if (each == line) return true;
   return false;
+}
+
+void ExpectCritical(const ChildResult& run, const std::string& text) {
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "[CRITICAL] " + text)) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "Shutting down due to critical error.")) << run.out;
+  EXPECT_NE(run.err.find("ERROR: Shutting down due to critical error:\n" + text + "\n"), std::string::npos) << run.err;
 }
 
 void StringWords(const std::string& text, std::vector<std::string>& words) {

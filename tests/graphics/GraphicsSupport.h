@@ -30,9 +30,10 @@ void KeepGLDriverLoaded();
 // Whether the environment names an X display.
 bool HasDisplay();
 
-// The folder with resources.bin and the engine's shaders (copied from
-// resources/shaders, plus those a test writes there) that the test process
-// works in: the resource archive is opened once per process.
+// The folder that the test process works in: a copy of the engine's
+// resources.bin as the build packed it (the shaders and the interface font),
+// and the folder "shaders/" for the loose files a test writes. The resource
+// archive is opened once per process.
 const std::string& GameFolder();
 void MakeGameFolderCurrent();
 
@@ -45,6 +46,10 @@ ChildResult RunGraphicsProbe(const std::vector<std::string>& arguments, const Sa
 // Whether the text holds the line, whole (streams are searched line by line:
 // the window system writes lines of its own on standard error).
 bool HasLine(const std::string& text, const std::string& line);
+
+// A critical message's lines: the log line on standard output, the box's
+// line on standard error, status 1.
+void ExpectCritical(const ChildResult& run, const std::string& text);
 
 // The words of the text, as separated by spaces.
 void StringWords(const std::string& text, std::vector<std::string>& words);

@@ -573,15 +573,6 @@ TEST_F(RendererTest, EveryRequiredFunctionIsLoadedHere) {
   for (const RequiredFunction& function : RequiredFunctions()) EXPECT_TRUE(function.loaded) << function.name;
 }
 
-// The critical message's lines: the log line on standard output, the box's
-// line on standard error, status 1.
-void ExpectCritical(const ChildResult& run, const std::string& text) {
-  EXPECT_EQ(run.status, 1) << run.out << run.err;
-  EXPECT_TRUE(HasLine(run.out, "[CRITICAL] " + text)) << run.out;
-  EXPECT_TRUE(HasLine(run.out, "Shutting down due to critical error.")) << run.out;
-  EXPECT_NE(run.err.find("ERROR: Shutting down due to critical error:\n" + text + "\n"), std::string::npos) << run.err;
-}
-
 TEST_F(RendererTest, StartingWithoutOpenGL30OrAnEntryPointIsACriticalError) {
   {
     SandboxHome home;

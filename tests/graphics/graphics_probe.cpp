@@ -6,6 +6,7 @@
 // standard error (the window system's connection stays open).
 
 #include "GraphicsSupport.h"
+#include "TextureProbe.h"
 
 #include <Vex/Assert.h>
 #include <Vex/Camera.h>
@@ -305,6 +306,8 @@ int Run(const std::string& action, int argc, char** argv) {
     if (argument == "assert") VEX_ASSERT_FAILURE("tests/graphics/graphics_probe", 1, "static objects");
     return 0;
   }
+
+  if (VexTest::RunTextureAction(action, argument, window)) return 0;
 
   std::fprintf(stderr, "graphics_probe: unknown action '%s'\n", action.c_str());
   return 2;

@@ -12,6 +12,7 @@
 
 namespace Vex {
 
+class Font;
 class Mesh;
 class Shader;
 
@@ -139,6 +140,19 @@ public:
   Renderer* DrawMesh(const Mesh& mesh);
   // A line from each vertex along a tenth of its normal (fixed function).
   Renderer* DrawMeshNormals(const Mesh& mesh);
+
+  // Text in the window's pixels (y down from the top edge) at the floored
+  // position, its visible glyphs starting there when alignToBounds; colour
+  // components times 255, truncated. The glyphs are smoothed when scaled
+  // (scale not 1). Attribute arrays 0 to 3 are off, buffer 0 is bound and
+  // the fixed-function pipeline is current afterwards; the rest of OpenGL's
+  // state is as it was.
+  Renderer* DrawText(const Font& font, const std::string& text, const V2& position, float scale, const V3& rgb,
+                     float alpha, bool alignToBounds);
+  // The same centred on the point as the active camera and viewport show it;
+  // nothing for a point behind the camera.
+  Renderer* DrawTextWorld(const Font& font, const std::string& text, const V3& worldPosition, float scale,
+                          const V3& rgb, float alpha, bool alignToBounds);
 
   struct State;
 

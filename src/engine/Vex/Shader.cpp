@@ -7,6 +7,7 @@
 #include <Vex/ProgramLog.h>
 #include <Vex/ShaderImpl.h>
 #include <Vex/ShaderSource.h>
+#include <Vex/Texture.h>
 
 #include <map>
 #include <set>
@@ -162,6 +163,10 @@ ShaderVar& ShaderVar::operator=(const V4& value) {
 }
 ShaderVar& ShaderVar::operator=(const Matrix& value) {
   shader->SetMatrix(name, value);
+  return *this;
+}
+ShaderVar& ShaderVar::operator=(const Texture& texture) {
+  shader->SetTexture(name, texture, 0);
   return *this;
 }
 
@@ -471,6 +476,17 @@ void ShaderImpl::SetInt(int location, int value) {
   glUniform1i(location, value);
 }
 void ShaderImpl::SetInt(const std::string& name, int value) { SetByName<int>(*this, name, &ShaderImpl::SetInt, value); }
+
+void ShaderImpl::SetTexture(int location, const Texture& texture, int unit) {
+  Bind();
+  glUniform1i(location, unit);
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(GL_TEXTURE_2D, texture.handle);
+  glActiveTexture(GL_TEXTURE0);
+}
+void ShaderImpl::SetTexture(const std::string& name, const Texture& texture, int unit) {
+  SetObjectByName<const Texture>(*this, name, &ShaderImpl::SetTexture, texture, unit);
+}
 
 void ShaderImpl::SetBindableUnit(int location, BindableUnit& object, int unit) {
   Bind();

@@ -11,6 +11,7 @@
 namespace Vex {
 
 class Shader;
+class Texture;
 
 // A texture object of the application that a shader can bind to a sampler.
 class Bindable {
@@ -28,7 +29,7 @@ public:
 };
 
 // A uniform of a shader by name; assigning to it sets the uniform (nothing
-// happens when the program lacks it).
+// happens when the program lacks it). A texture goes to a sampler on unit 0.
 struct ShaderVar {
   const char* name;
   Shader* shader;
@@ -39,6 +40,7 @@ struct ShaderVar {
   ShaderVar& operator=(const V3& value);
   ShaderVar& operator=(const V4& value);
   ShaderVar& operator=(const Matrix& value);
+  ShaderVar& operator=(const Texture& texture);
 };
 
 // One linked GLSL program of a vertex and a fragment shader, read from the
@@ -102,6 +104,9 @@ public:
   virtual void SetMatrix(const std::string& name, const Matrix& value) = 0;
   virtual void SetInt(int location, int value) = 0;
   virtual void SetInt(const std::string& name, int value) = 0;
+  // The texture's name bound as a 2-D texture on the unit.
+  virtual void SetTexture(int location, const Texture& texture, int unit) = 0;
+  virtual void SetTexture(const std::string& name, const Texture& texture, int unit) = 0;
   virtual void SetBindableUnit(int location, BindableUnit& object, int unit) = 0;
   virtual void SetBindableUnit(const std::string& name, BindableUnit& object, int unit) = 0;
 

@@ -51,6 +51,8 @@ public:
   void SetMatrix(const std::string& name, const Matrix& value) override;
   void SetInt(int location, int value) override;
   void SetInt(const std::string& name, int value) override;
+  void SetTexture(int location, const Texture& texture, int unit) override;
+  void SetTexture(const std::string& name, const Texture& texture, int unit) override;
   void SetBindableUnit(int location, BindableUnit& object, int unit) override;
   void SetBindableUnit(const std::string& name, BindableUnit& object, int unit) override;
 
