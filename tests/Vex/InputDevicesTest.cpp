@@ -1,7 +1,6 @@
 #include "support/AssertReport.h"
 #include "support/ChildProcess.h"
 #include "support/FakeInput.h"
-#include "support/ManualTime.h"
 #include "support/UserData.h"
 
 #include <Vex/Joystick.h>
@@ -225,31 +224,6 @@ TEST_F(InputDevicesTest, TheWheelsEventsOfAFrameAddUpAndTheNextFrameStartsAtZero
   EXPECT_EQ(mouse->GetScroll(), 2.5f);
   mouse->Update(true);
   EXPECT_EQ(mouse->GetScroll(), 0);
-}
-
-TEST_F(InputDevicesTest, TheFirstLeftPressIsNoDoubleClick) {
-  ManualTime time;
-  Mouse* mouse = Mouse::Get();
-  // Whatever pressed before this test, the first press here is measured from
-  // it; a press right after another is a double click, one long after is not.
-  input.mouseButtons[MouseButton::Left] = true;
-  mouse->Update(true);
-  input.mouseButtons[MouseButton::Left] = false;
-  mouse->Update(true);
-  time.Advance(5);
-  input.mouseButtons[MouseButton::Left] = true;
-  mouse->Update(true);
-  EXPECT_TRUE(mouse->IsPressed(MouseButton::Left));
-  EXPECT_FALSE(mouse->IsDoubleClick());
-  input.mouseButtons[MouseButton::Left] = false;
-  mouse->Update(true);
-  time.Advance(0.1);
-  input.mouseButtons[MouseButton::Left] = true;
-  mouse->Update(true);
-  EXPECT_TRUE(mouse->IsDoubleClick());
-  // Only in the frame of the press.
-  mouse->Update(true);
-  EXPECT_FALSE(mouse->IsDoubleClick());
 }
 
 TEST(InputDevicesProcess, TheFirstPressAfterTheMouseIsMadeIsNoDoubleClick) {

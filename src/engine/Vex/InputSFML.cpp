@@ -106,7 +106,10 @@ public:
   }
 
   bool IsMouseButtonDown(MouseButton::Enum button) override {
-    return InputWindow() && sf::Mouse::isButtonPressed(static_cast<sf::Mouse::Button>(button));
+    // The window system numbers its buttons in another order.
+    const sf::Mouse::Button buttons[] = {sf::Mouse::Left, sf::Mouse::Middle, sf::Mouse::Right, sf::Mouse::XButton1,
+                                         sf::Mouse::XButton2};
+    return InputWindow() && sf::Mouse::isButtonPressed(buttons[button]);
   }
 
   V2T<int> GetMousePosition() override {
