@@ -424,7 +424,7 @@ TEST_F(RealInputFrame, EachFrameRunsInItsFourProfilerSections) {
   ScriptedProgram program;
   std::vector<std::string> updatedIn;
   program.everyFrame = [&]() { updatedIn.push_back(GetProfiler()->GetLocation()); };
-  program.steps = {Once([]() { GetProfiler()->Start(); }), Frames(30), Once([]() { GetProfiler()->Report(); })};
+  program.steps = {Once([]() { GetProfiler()->Start(); }), Frames(60), Once([]() { GetProfiler()->Report(); })};
   EXPECT_TRUE(program.Run());
   Profiler::SetReportHook(nullptr);
   input.onQuery = nullptr;
@@ -436,8 +436,9 @@ TEST_F(RealInputFrame, EachFrameRunsInItsFourProfilerSections) {
   // Presenting the frame takes long enough to be sampled.
   EXPECT_NE(std::find(gReportedLocations.begin(), gReportedLocations.end(), "Window Display / VSync"),
             gReportedLocations.end());
+  // Samples between two sections have no location.
   for (const std::string& location : gReportedLocations)
-    EXPECT_TRUE(location == "Input Update" || location == "Event Processing" || location == "Main Loop" ||
+    EXPECT_TRUE(location.empty() || location == "Input Update" || location == "Event Processing" || location == "Main Loop" ||
                 location == "Window Display / VSync" || location.rfind("Main Loop -> ", 0) == 0)
         << location;
 }
