@@ -303,12 +303,8 @@ TEST_F(RealInputFrame, AResizeIsFittedBeforeOnUpdateOfItsFrame) {
       }),
       // Minimised (as some window systems report it): a size of 0 is fitted as 1.
       Once([&]() {
-        WindowEvent minimised;
-        minimised.type = WindowEvent::Resized;
-        input.injected.push_back(minimised);
-        WindowEvent lost;
-        lost.type = WindowEvent::LostFocus;
-        input.injected.push_back(lost);
+        input.Inject(WindowEvent::Resized, 0, 0);
+        input.Inject(WindowEvent::LostFocus);
       }),
       Once([&]() {
         ExpectFitted(program, 1, 1, "minimised");
@@ -316,14 +312,8 @@ TEST_F(RealInputFrame, AResizeIsFittedBeforeOnUpdateOfItsFrame) {
       }),
       Once([&]() {
         EXPECT_EQ(program.frameTime, 0);
-        WindowEvent restored;
-        restored.type = WindowEvent::Resized;
-        restored.width = 640;
-        restored.height = 480;
-        input.injected.push_back(restored);
-        WindowEvent gained;
-        gained.type = WindowEvent::GainedFocus;
-        input.injected.push_back(gained);
+        input.Inject(WindowEvent::Resized, 640, 480);
+        input.Inject(WindowEvent::GainedFocus);
       }),
       Once([&]() {
         ExpectFitted(program, 640, 480, "restored");
@@ -447,11 +437,7 @@ TEST_F(RealInputFrame, ACloseRequestEndsTheLoopAfterItsFrame) {
   WindowInput input;
   ScriptedProgram program;
   int closedIn = 0;
-  program.steps = {Once([&]() {
-                     WindowEvent close;
-                     close.type = WindowEvent::Closed;
-                     input.injected.push_back(close);
-                   }),
+  program.steps = {Once([&]() { input.Inject(WindowEvent::Closed); }),
                    Until([&]() {
                      closedIn = program.frame;
                      return !program.window.isOpen();

@@ -26,6 +26,14 @@ bool WindowInput::PollEvent(Vex::Window& window, Vex::WindowEvent& event) {
   return true;
 }
 
+void WindowInput::Inject(Vex::WindowEvent::Type type, Vex::uint width, Vex::uint height) {
+  Vex::WindowEvent event;
+  event.type = type;
+  event.width = width;
+  event.height = height;
+  injected.push_back(event);
+}
+
 bool WindowInput::Took(Vex::WindowEvent::Type type, std::size_t since) const {
   for (std::size_t i = since; i < taken.size(); ++i)
     if (taken[i].type == type) return true;

@@ -39,6 +39,8 @@ public:
   std::deque<Vex::WindowEvent> injected;
   std::vector<Vex::WindowEvent> taken;
 
+  // Puts an event of the type (a resize to the size) after those injected.
+  void Inject(Vex::WindowEvent::Type type, Vex::uint width = 0, Vex::uint height = 0);
   bool PollEvent(Vex::Window& window, Vex::WindowEvent& event) override;
   // Whether an event of the type was taken since the index (a count of taken events).
   bool Took(Vex::WindowEvent::Type type, std::size_t since = 0) const;
