@@ -374,7 +374,8 @@ TEST_F(RealInputDevices, TheMouseAxisReadsTheCursorAndIsCapturedWhenItMoves) {
   for (const auto& c : cases) {
     const int at = c.first;
     const float value = c.second;
-    program.steps.push_back(Once([at]() { Xdotool("mousemove --sync " + std::to_string(at) + " " + std::to_string(400 - at)); }));
+    program.steps.push_back(
+        Once([at]() { Xdotool("mousemove --sync " + std::to_string(at) + " " + std::to_string(400 - at)); }));
     program.steps.push_back(Until([&x, &y, at, value]() {
       if (Mouse::Get()->GetX() != at) return false;
       EXPECT_FLOAT_EQ(x->Get(), value) << at;

@@ -334,7 +334,8 @@ TEST_F(RealInputFrame, TheConfinedMouseIsKeptOnePixelInsideTheWindow) {
   program.confineMouse = true;
   for (const Case& c : cases) {
     const std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
-    program.steps.push_back(Once([c]() { Xdotool("mousemove --sync " + std::to_string(c.x) + " " + std::to_string(c.y)); }));
+    program.steps.push_back(
+        Once([c]() { Xdotool("mousemove --sync " + std::to_string(c.x) + " " + std::to_string(c.y)); }));
     program.steps.push_back(Frames(3));
     program.steps.push_back(Once([c, at]() {
       EXPECT_EQ(Mouse::Get()->GetX(), c.keptX) << at;
@@ -428,8 +429,9 @@ TEST_F(RealInputFrame, EachFrameRunsInItsFourProfilerSections) {
             gReportedLocations.end());
   // Samples between two sections have no location.
   for (const std::string& location : gReportedLocations)
-    EXPECT_TRUE(location.empty() || location == "Input Update" || location == "Event Processing" || location == "Main Loop" ||
-                location == "Window Display / VSync" || location.rfind("Main Loop -> ", 0) == 0)
+    EXPECT_TRUE(location.empty() || location == "Input Update" || location == "Event Processing" ||
+                location == "Main Loop" || location == "Window Display / VSync" ||
+                location.rfind("Main Loop -> ", 0) == 0)
         << location;
 }
 

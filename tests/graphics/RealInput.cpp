@@ -61,7 +61,9 @@ void ScriptedProgram::OnInitialize() { window.setPosition(sf::Vector2i(0, 0)); }
 bool ScriptedProgram::Run() {
   // Focus on the window, the pointer over it, no key or button held.
   std::vector<Step> script = {
-      Once([this]() { Xdotool("keyup shift ctrl alt super mouseup 1 mouseup 3 mousemove 400 300 windowfocus " + WindowId()); }),
+      Once([this]() {
+        Xdotool("keyup shift ctrl alt super mouseup 1 mouseup 3 mousemove 400 300 windowfocus " + WindowId());
+      }),
       Until([this]() { return Xdotool("getwindowfocus") == WindowId() + "\n"; }), Until([this]() { return hasFocus; }),
       Frames(3)};
   script.insert(script.end(), steps.begin(), steps.end());
@@ -91,7 +93,8 @@ void ScriptedProgram::OnUpdate() {
 
 std::string PressedKeyNames() {
   std::string names;
-  for (Vex::Key::Enum key : Vex::Keyboard::Get()->GetPressedKeys()) names += std::string(names.empty() ? "" : ", ") + Vex::GetKeyName(key);
+  for (Vex::Key::Enum key : Vex::Keyboard::Get()->GetPressedKeys())
+    names += std::string(names.empty() ? "" : ", ") + Vex::GetKeyName(key);
   return "[" + names + "]";
 }
 

@@ -34,7 +34,9 @@ float Axis::Get() const {
   return raw >= 0 ? value : -value;
 }
 
-AutoPtr<Axis> Axis::Create(uint joystick, JoystickAxis::Enum axis) { return AutoPtr<Axis>(new AxisJoystick(joystick, axis)); }
+AutoPtr<Axis> Axis::Create(uint joystick, JoystickAxis::Enum axis) {
+  return AutoPtr<Axis>(new AxisJoystick(joystick, axis));
+}
 AutoPtr<Axis> Axis::CreateMouseX() { return AutoPtr<Axis>(new AxisMouse(false)); }
 AutoPtr<Axis> Axis::CreateMouseY() { return AutoPtr<Axis>(new AxisMouse(true)); }
 

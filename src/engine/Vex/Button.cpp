@@ -94,7 +94,9 @@ void JoystickButton::OnSerialize(Serializer& serializer) {
   Serialize(joystick, serializer);
   Serialize(button, serializer);
 }
-bool JoystickButton::IsDown() const { return IsJoystickButton(joystick, button) && Joystick::Get(joystick)->IsDown(button); }
+bool JoystickButton::IsDown() const {
+  return IsJoystickButton(joystick, button) && Joystick::Get(joystick)->IsDown(button);
+}
 bool JoystickButton::IsPressed() const {
   return IsJoystickButton(joystick, button) && Joystick::Get(joystick)->IsPressed(button);
 }

@@ -66,7 +66,8 @@ struct KeyMaps {
     for (Key::Enum& key : engine) key = Key::Unknown;
     for (sf::Keyboard::Key& key : system) key = sf::Keyboard::Unknown;
     auto range = [this](int first, sf::Keyboard::Key systemFirst, int count) {
-      for (int i = 0; i < count; ++i) Add(static_cast<Key::Enum>(first + i), static_cast<sf::Keyboard::Key>(systemFirst + i));
+      for (int i = 0; i < count; ++i)
+        Add(static_cast<Key::Enum>(first + i), static_cast<sf::Keyboard::Key>(systemFirst + i));
     };
     range(Key::A, sf::Keyboard::A, 26);
     range(Key::Num0, sf::Keyboard::Num0, 10);
@@ -132,7 +133,9 @@ public:
     return window ? V2T<int>(window->GetWidth(), window->GetHeight()) : V2T<int>(1, 1);
   }
 
-  bool IsJoystickButtonDown(uint joystick, uint button) override { return sf::Joystick::isButtonPressed(joystick, button); }
+  bool IsJoystickButtonDown(uint joystick, uint button) override {
+    return sf::Joystick::isButtonPressed(joystick, button);
+  }
 
   float GetJoystickAxisPosition(uint joystick, uint axis) override {
     return sf::Joystick::getAxisPosition(joystick, static_cast<sf::Joystick::Axis>(axis));

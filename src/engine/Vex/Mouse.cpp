@@ -52,7 +52,8 @@ public:
       down[b] = false;
     }
     if (hasFocus)
-      for (int b = 0; b < kMouseButtonCount; ++b) down[b] = source->IsMouseButtonDown(static_cast<MouseButton::Enum>(b));
+      for (int b = 0; b < kMouseButtonCount; ++b)
+        down[b] = source->IsMouseButtonDown(static_cast<MouseButton::Enum>(b));
     scroll = 0;
     if (down[MouseButton::Left] && !wasDown[MouseButton::Left]) {
       // The first press since the mouse was made has no press before it.

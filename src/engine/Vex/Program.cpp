@@ -80,7 +80,8 @@ void Program::Start() {
         for (uint i = 0; i < Joystick::GetCount(); ++i) Joystick::Get(i)->Update();
         if (confineMouse) {
           const V2 at = mouse->GetPosition();
-          const float right = static_cast<float>(window.GetWidth() - 1), bottom = static_cast<float>(window.GetHeight() - 1);
+          const float right = static_cast<float>(window.GetWidth() - 1);
+          const float bottom = static_cast<float>(window.GetHeight() - 1);
           mouse->SetPosition(V2(std::min(std::max(at.x, 1.0f), right), std::min(std::max(at.y, 1.0f), bottom)));
         }
       }
