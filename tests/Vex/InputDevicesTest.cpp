@@ -64,15 +64,31 @@ TEST_F(InputDevicesTest, AJoystickButtonHeldAcrossTwoUpdatesIsPressedUntilTheFir
 
 TEST_F(InputDevicesTest, JoystickAxesReadFromMinusOneToOneAgainstTheLastUpdate) {
   Joystick* joystick = Joystick::Get(6);
+  EXPECT_EQ(Joystick::GetAxisCount(), 8u);
   input.joystickAxes[6][4] = -25;
   EXPECT_FLOAT_EQ(joystick->GetAxis(4), -0.25f);
   EXPECT_FLOAT_EQ(joystick->GetAxisDelta(4), -0.25f);
-  joystick->Update();
-  EXPECT_FLOAT_EQ(joystick->GetAxisDelta(4), 0);
   input.joystickAxes[6][4] = 100;
   EXPECT_FLOAT_EQ(joystick->GetAxis(4), 1);
-  EXPECT_FLOAT_EQ(joystick->GetAxisDelta(4), 1.25f);
   EXPECT_FLOAT_EQ(joystick->GetAxis(3), 0);
+  // Every axis and every button is recorded by the update, and only by it.
+  for (uint a = 0; a < 8; ++a) input.joystickAxes[6][a] = 10.0f * a - 35;
+  for (uint b = 0; b < 32; ++b) input.joystickButtons[6][b] = true;
+  joystick->Update();
+  for (uint a = 0; a < 8; ++a) {
+    EXPECT_FLOAT_EQ(joystick->GetAxisDelta(a), 0) << a;
+    input.joystickAxes[6][a] = 50;
+    EXPECT_FLOAT_EQ(joystick->GetAxisDelta(a), 0.5f - (0.1f * a - 0.35f)) << a;
+  }
+  for (uint b = 0; b < 32; ++b) {
+    EXPECT_FALSE(joystick->IsPressed(b)) << b;
+    input.joystickButtons[6][b] = false;
+  }
+  joystick->Update();
+  for (uint b = 0; b < 32; ++b) {
+    input.joystickButtons[6][b] = true;
+    EXPECT_TRUE(joystick->IsPressed(b)) << b;
+  }
   // Buttons and axes outside the ranges read up and 0 without being asked
   // for (the fixture checks).
   for (uint index : {8u, 32u, 4294967295u}) {
