@@ -264,6 +264,26 @@ TEST_F(RealInputFrame, QuitInOnUpdateEndsTheLoopOnceTheFrameIsPresented) {
   EXPECT_EQ(PresentedPixel(program.window.getSystemHandle(), 10, 10), 0xFF0000ul);
 }
 
+TEST_F(RealInputFrame, TheFrameTimeIsTheLastFrameMeasuredOnTheTimersClock) {
+  ManualTime time;
+  ScriptedProgram program;
+  // Time passed in one frame's OnUpdate is that frame's length, read in the
+  // next; a frame in which none passed lasts 0 (the clock restarts).
+  const double lengths[] = {0.05, 0, 0.125, 1.5};
+  for (std::size_t i = 0; i < std::size(lengths); ++i) {
+    const double length = lengths[i];
+    const double before = i == 0 ? -1 : lengths[i - 1];
+    program.steps.push_back(Once([&time, &program, length, before]() {
+      if (before >= 0) {
+        EXPECT_FLOAT_EQ(program.frameTime, static_cast<float>(before));
+      }
+      time.Advance(length);
+    }));
+  }
+  program.steps.push_back(Once([&program]() { EXPECT_FLOAT_EQ(program.frameTime, 1.5f); }));
+  EXPECT_TRUE(program.Run());
+}
+
 // The drawing view, the viewport and OpenGL's viewport are all (0, 0, w, h).
 void ExpectFitted(Program& program, int w, int h, const std::string& when) {
   const sf::View& view = program.window.getView();
