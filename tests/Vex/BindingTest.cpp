@@ -202,6 +202,21 @@ TEST_F(BindingTest, KeysReadUpWithoutFocusAndThePlusKeyNeverReadsDown) {
   EXPECT_TRUE(q.IsPressed());
 }
 
+TEST_F(BindingTest, TheFirstAndLastKeysAndTheUnknownKeyAreBindable) {
+  for (Key::Enum key : {Key::A, Key::RShift, Key::Unknown}) {
+    for (bool& held : input.keys) held = false;
+    NextFrame();
+    input.keys[Key::LControl] = true;
+    Press(key);
+    SingleKey single(key);
+    KeyWithModifiers withCtrl(key, false, false, true);
+    EXPECT_TRUE(single.IsDown()) << key;
+    EXPECT_TRUE(single.IsPressed()) << key;
+    EXPECT_TRUE(withCtrl.IsDown()) << key;
+    EXPECT_TRUE(withCtrl.IsPressed()) << key;
+  }
+}
+
 // --- Mouse, joystick and axis buttons
 
 TEST_F(BindingTest, MouseAndJoystickButtonsFollowTheirDevices) {

@@ -101,11 +101,11 @@ TEST_F(InputDevicesTest, JoystickAxesReadFromMinusOneToOneAgainstTheLastUpdate) 
   }
 }
 
-TEST(InputDevicesProcess, ANewJoystickRecordsItsAxesAtCreation) {
+TEST(InputDevicesProcess, ANewJoystickRecordsItsAxesAtCreationAndItsButtonsAsUp) {
   SandboxHome home;
   const ChildResult run = RunChild({HelperPath("input_probe"), "new-joystick"}, home.Options());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, "delta 0 0\nmoved 0.2\n");
+  EXPECT_EQ(run.out, "delta 0 0\npressed 1 1\nmoved 0.2\n");
 }
 
 TEST(InputDevicesProcess, AJoystickBeyondTheCountAndAnAxisButtonWithoutAxisStopTheProgram) {
@@ -246,7 +246,7 @@ TEST(InputDevicesProcess, TheFirstPressAfterTheMouseIsMadeIsNoDoubleClick) {
   SandboxHome home;
   const ChildResult run = RunChild({HelperPath("input_probe"), "first-click"}, home.Options());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, "pressed 1 double 0\n");
+  EXPECT_EQ(run.out, "new scroll 0 down 0\npressed 1 double 0\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/ManualTime.h"
 
 #include <Vex/GL.h>
+#include <Vex/InputSource.h>
 #include <Vex/Joystick.h>
 #include <Vex/KeyCodes.h>
 #include <Vex/Keyboard.h>
@@ -56,6 +57,14 @@ TEST_F(ProgramTest, StartsWithItsDefaultsAndIsActiveUntilDestroyed) {
     EXPECT_TRUE(program.decorated);
     EXPECT_TRUE(program.hasFocus);
     EXPECT_FALSE(program.window.isOpen());
+    // Until its window is open the devices read nothing from the window system.
+    InputSource* platform = GetPlatformInputSource();
+    EXPECT_EQ(platform->GetWindowSize().x, 1);
+    EXPECT_EQ(platform->GetWindowSize().y, 1);
+    EXPECT_EQ(platform->GetMousePosition().x, 0);
+    EXPECT_EQ(platform->GetMousePosition().y, 0);
+    EXPECT_FALSE(platform->IsKeyDown(Key::A));
+    EXPECT_FALSE(platform->IsMouseButtonDown(MouseButton::Left));
     EXPECT_EQ(GetProgram(), &program);
     {
       // A second program while one is active stays inactive.
@@ -281,6 +290,31 @@ TEST_F(RealInputFrame, TheFrameTimeIsTheLastFrameMeasuredOnTheTimersClock) {
     }));
   }
   program.steps.push_back(Once([&program]() { EXPECT_FLOAT_EQ(program.frameTime, 1.5f); }));
+  EXPECT_TRUE(program.Run());
+}
+
+TEST_F(RealInputFrame, EveryJoystickIsUpdatedAtTheStartOfEachFrameWithFocus) {
+  WindowInput input;
+  ScriptedProgram program;
+  program.steps = {
+      Once([&]() {
+        for (uint j = 0; j < Joystick::GetCount(); ++j) {
+          input.joystickButtons[j][0] = true;
+          input.joystickAxes[j][0] = 50;
+          EXPECT_TRUE(Joystick::Get(j)->IsPressed(0)) << j;
+          EXPECT_FLOAT_EQ(Joystick::Get(j)->GetAxisDelta(0), 0.5f) << j;
+        }
+      }),
+      Once([&]() {
+        for (uint j = 0; j < Joystick::GetCount(); ++j) {
+          EXPECT_FALSE(Joystick::Get(j)->IsPressed(0)) << j;
+          EXPECT_FLOAT_EQ(Joystick::Get(j)->GetAxisDelta(0), 0) << j;
+          input.joystickButtons[j][0] = false;
+          input.joystickAxes[j][0] = 0;
+        }
+      }),
+      Frames(1),
+  };
   EXPECT_TRUE(program.Run());
 }
 

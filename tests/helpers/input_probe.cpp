@@ -21,8 +21,11 @@ int Run(const std::string& action) {
     VexTest::FakeInput input;
     input.joystickAxes[3][0] = 50;
     input.joystickAxes[3][7] = -100;
+    // Its buttons start recorded as up: one held when it is made is pressed.
+    input.joystickButtons[3][0] = input.joystickButtons[3][31] = true;
     Joystick* joystick = Joystick::Get(3);
     std::printf("delta %g %g\n", joystick->GetAxisDelta(0), joystick->GetAxisDelta(7));
+    std::printf("pressed %d %d\n", joystick->IsPressed(0), joystick->IsPressed(31));
     input.joystickAxes[3][0] = 70;
     std::printf("moved %g\n", joystick->GetAxisDelta(0));
     return 0;
@@ -32,6 +35,8 @@ int Run(const std::string& action) {
     VexTest::ManualTime time;
     VexTest::FakeInput input;
     Mouse* mouse = Mouse::Get();
+    // Before its first update the mouse has nothing held and no wheel movement.
+    std::printf("new scroll %g down %d\n", mouse->GetScroll(), mouse->IsDown(MouseButton::Left));
     input.mouseButtons[MouseButton::Left] = true;
     time.Advance(0.05);
     mouse->Update(true);
