@@ -14,6 +14,8 @@
 #include <Vex/GL.h>
 #include <Vex/Mesh.h>
 #include <Vex/MeshRenderer.h>
+#include <Vex/Profiler.h>
+#include <Vex/Program.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
 #include <Vex/RendererDetail.h>
@@ -23,6 +25,7 @@
 #include <Vex/Window.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +112,12 @@ void WatchDeletions() {
 std::unique_ptr<Shader> gStaticShader;
 std::unique_ptr<Mesh> gStaticMesh;
 
+// A program that never runs a frame.
+class ProbeProgram : public Program {
+public:
+  void OnUpdate() override {}
+};
+
 int Run(const std::string& action, int argc, char** argv) {
   const std::string argument = argc > 2 ? argv[2] : "";
   if (action == "critical-after-window") {
@@ -118,6 +127,22 @@ int Run(const std::string& action, int argc, char** argv) {
     }
     HideDisplay();
     ProgramLog::Critical("after the window");
+  }
+  if (action == "get-program") {
+    HideDisplay();
+    GetProgram();
+  }
+  if (action == "get-program-after-destroyed") {
+    { ProbeProgram program; }
+    HideDisplay();
+    GetProgram();
+  }
+  if (action == "program-segv") {
+    // A program installs the crash signal handlers.
+    ProbeProgram program;
+    GetProfiler()->BeginSection("Main Loop");
+    HideDisplay();
+    std::raise(SIGSEGV);
   }
   Window window;
 
