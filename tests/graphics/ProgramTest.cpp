@@ -1,8 +1,10 @@
 #include "GraphicsSupport.h"
 #include "RealInput.h"
 #include "ScreenPixels.h"
+#include "WindowIcon.h"
 
 #include "support/ManualTime.h"
+#include "support/TempDir.h"
 
 #include <Vex/GL.h>
 #include <Vex/InputSource.h>
@@ -17,16 +19,22 @@
 #include <Vex/Program.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Rand.h>
+#include <Vex/Renderer.h>
 #include <Vex/Viewport.h>
+
+#include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace Vex;
 using namespace VexTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,6 +131,50 @@ TEST_F(ProgramTest, GetProgramWithoutAnActiveProgramStopsTheProgram) {
   const InvariantCase cases[] = {
       {"get-program", "src/engine/Vex/Program", "23", "gActiveProgram"},
       {"get-program-after-destroyed", "src/engine/Vex/Program", "23", "gActiveProgram"},
+  };
+  ExpectGraphicsInvariantReports(cases);
+}
+
+// Sets its icon from the resources once its window and renderer are there
+// (textures need the renderer's OpenGL entry points), then ends.
+class IconProgram : public Program {
+public:
+  std::vector<std::string> icons;
+  std::unique_ptr<Renderer> renderer;
+  void OnInitialize() override {
+    renderer.reset(new Renderer());
+    for (const std::string& icon : icons) SetIcon(icon);
+    quit = true;
+  }
+  void OnUpdate() override {}
+};
+
+TEST_F(ProgramTest, SetIconTakesAnImageAmongTheResourcesAndLeavesTheIconForOneWithoutPixels) {
+  MakeGameFolderCurrent();
+  fs::create_directories(GameFolder() + "/textures");
+  sf::Image image;
+  image.create(3, 2, sf::Color(255, 0, 0));
+  image.setPixel(2, 1, sf::Color(0, 0, 255));
+  image.setPixel(0, 1, sf::Color(0, 255, 0, 128));
+  ASSERT_TRUE(image.saveToFile(GameFolder() + "/textures/program-icon.png"));
+  WriteFile(GameFolder() + "/textures/program-broken.png", "not an image");
+
+  IconProgram program;
+  program.icons = {"program-icon.png", "program-broken.png"};
+  program.Start();
+  const std::vector<unsigned long> icon = WindowIcon(program.window.getSystemHandle());
+  ASSERT_EQ(icon.size(), 2u + 6u);
+  EXPECT_EQ(icon[0], 3u);
+  EXPECT_EQ(icon[1], 2u);
+  // ARGB, the image's first row first.
+  EXPECT_EQ(icon[2] & 0xFFFFFFFFu, 0xFFFF0000u);
+  EXPECT_EQ(icon[5] & 0xFFFFFFFFu, 0x8000FF00u);
+  EXPECT_EQ(icon[7] & 0xFFFFFFFFu, 0xFF0000FFu);
+}
+
+TEST_F(ProgramTest, SetIconOfAMissingResourceStopsTheProgram) {
+  const InvariantCase cases[] = {
+      {"program-icon-missing", "src/engine/Vex/AutoPtr", "61", "!\"Attempt to access null autopointer\""},
   };
   ExpectGraphicsInvariantReports(cases);
 }

@@ -137,6 +137,17 @@ int Run(const std::string& action, int argc, char** argv) {
     HideDisplay();
     GetProgram();
   }
+  if (action == "program-icon-missing") {
+    // A program whose icon is not among the resources.
+    struct MissingIcon : ProbeProgram {
+      void OnInitialize() override {
+        Renderer renderer;
+        HideDisplay();
+        SetIcon("no-such-icon.png");
+      }
+    } program;
+    program.Start();
+  }
   if (action == "program-segv") {
     // A program installs the crash signal handlers.
     ProbeProgram program;

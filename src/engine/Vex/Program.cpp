@@ -1,6 +1,7 @@
 #include <Vex/Program.h>
 
 #include <Vex/Assert.h>
+#include <Vex/AutoPtr.h>
 #include <Vex/InputSource.h>
 #include <Vex/Joystick.h>
 #include <Vex/KeyCodes.h>
@@ -10,10 +11,12 @@
 #include <Vex/OS.h>
 #include <Vex/Profiler.h>
 #include <Vex/Rand.h>
+#include <Vex/Texture.h>
 #include <Vex/Timer.h>
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 Vex::Program* gActiveProgram = nullptr;
@@ -60,6 +63,16 @@ void Program::FitView(int w, int h) {
   window.setView(sf::View(sf::FloatRect(0, 0, fw, fh)));
   window.viewport.size = V2(fw, fh);
   window.viewport.Use();
+}
+
+void Program::SetIcon(const std::string& path) {
+  AutoPtr<Texture> texture(Texture::LoadFromResource(path, true));
+  const uint iconWidth = texture->width, iconHeight = texture->height;
+  // X refuses an icon without pixels.
+  if (iconWidth == 0 || iconHeight == 0) return;
+  std::vector<uchar> pixels(static_cast<std::size_t>(iconWidth) * iconHeight * 4);
+  texture->GetData(pixels.data(), EasyGL::PixelFormat::RGBA);
+  window.setIcon(iconWidth, iconHeight, pixels.data());
 }
 
 void Program::Start() {

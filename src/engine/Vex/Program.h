@@ -48,6 +48,11 @@ public:
   // is set. Closes nothing when it returns.
   void Start();
 
+  // Sets the window's icon from an image among the resources (looked up in
+  // "textures/"); an image that is not there is a broken invariant, one that
+  // does not decode (no pixels) leaves the icon as it was.
+  void SetIcon(const std::string& path);
+
 private:
   // The drawing view (0, 0, width, height) and the window's viewport at that
   // size, in use.
