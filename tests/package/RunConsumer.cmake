@@ -35,9 +35,11 @@ if(NOT "include/Vex/UI/Generic.h" IN_LIST installed OR NOT "include/Vex/Module/S
   message(FATAL_ERROR "the UI and module headers are not installed under include/Vex/")
 endif()
 
-run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
-    -DMESA_DRIVER=${MESA_DRIVER})
+# The consumer is copied out of the tree: the test changes its resources.
+file(COPY ${CONSUMER_DIR}/ DESTINATION ${WORK_DIR}/consumer)
+set(configure_flags -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+run(${CMAKE_COMMAND} -S ${WORK_DIR}/consumer -B ${WORK_DIR}/build ${configure_flags} -DMESA_DRIVER=${MESA_DRIVER})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 if(PROGRAM STREQUAL "vex-consumer-window")
   if("$ENV{DISPLAY}" STREQUAL "")
@@ -49,9 +51,39 @@ if(PROGRAM STREQUAL "vex-consumer-window")
     message(FATAL_ERROR "unexpected output: ${last_output}")
   endif()
 else()
-  run(${WORK_DIR}/build/vex-consumer)
-  if(NOT last_output MATCHES "hash 439c2f4b")
+  run(${WORK_DIR}/build/vex-consumer WORKING_DIRECTORY ${WORK_DIR}/build)
+  if(NOT last_output MATCHES "hash 439c2f4b" OR NOT last_output MATCHES "resource: packed by vex_add_resources\n")
     message(FATAL_ERROR "unexpected output: ${last_output}")
   endif()
+  # A changed resource is packed again by the next build.
+  file(WRITE ${WORK_DIR}/consumer/resources/text/greeting.txt "changed after the first build\n")
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+  run(${WORK_DIR}/build/vex-consumer WORKING_DIRECTORY ${WORK_DIR}/build)
+  if(NOT last_output MATCHES "resource: changed after the first build\n")
+    message(FATAL_ERROR "the changed resource was not packed again: ${last_output}")
+  endif()
+
+  # Resources folders that cannot be packed: a missing folder stops the
+  # configuration, one the archive cannot hold fails the build, each with a
+  # message that says why.
+  function(expect_failure step pattern)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(result EQUAL 0 OR NOT "${out}${err}" MATCHES "${pattern}")
+      message(FATAL_ERROR "${step}: expected a failure matching '${pattern}', got (${result}):\n${out}\n${err}")
+    endif()
+  endfunction()
+  foreach(case missing same-name)
+    set(project ${WORK_DIR}/${case})
+    file(WRITE ${project}/CMakeLists.txt "cmake_minimum_required(VERSION 3.20)\nproject(${case} LANGUAGES CXX)\n"
+         "find_package(Vex REQUIRED)\nadd_executable(game game.cpp)\nvex_add_resources(game data)\n")
+    file(WRITE ${project}/game.cpp "int main() { return 0; }\n")
+  endforeach()
+  expect_failure("a missing folder" "vex_add_resources: the resources folder[ \n]+[^\n]*/missing/data does not exist"
+                 ${CMAKE_COMMAND} -S ${WORK_DIR}/missing -B ${WORK_DIR}/missing/build ${configure_flags})
+  file(WRITE ${WORK_DIR}/same-name/data/Title.txt "one")
+  file(WRITE ${WORK_DIR}/same-name/data/title.txt "two")
+  run(${CMAKE_COMMAND} -S ${WORK_DIR}/same-name -B ${WORK_DIR}/same-name/build ${configure_flags})
+  expect_failure("two names equal once lower-cased" "vex-archive: \"[Tt]itle.txt\" and \"[Tt]itle.txt\" have the same entry name"
+                 ${CMAKE_COMMAND} --build ${WORK_DIR}/same-name/build)
 endif()
 message(STATUS "${last_output}")
