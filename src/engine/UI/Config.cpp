@@ -1,10 +1,16 @@
 #include <UI/ConfigImpl.h>
 
+#include <Vex/Assert.h>
 #include <Vex/Key.h>
+#include <Vex/Location.h>
 #include <Vex/OS.h>
+#include <Vex/ProgramLog.h>
 #include <Vex/Serializer.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 
 using Vex::AutoPtr;
 using Vex::Axis;
@@ -132,14 +138,169 @@ namespace {
 
 enum Kind : uint { kAxis = 0, kBool = 1, kButton = 2, kColor = 3, kFloat = 4 };
 
-} // namespace
+// The entry can be read with the operation of its declared kind: it is of
+// that kind, its binding exists and its numbers are finite.
+bool IsUsable(ConfigEntry& entry, uint kind) {
+  if (entry.GetSerializationID() != kind) return false;
+  switch (kind) {
+  case kAxis:
+    return static_cast<ConfigEntryAxis&>(entry).axis.Get() != nullptr;
+  case kButton:
+    return static_cast<ConfigEntryButton&>(entry).button.Get() != nullptr;
+  case kColor: {
+    const V3T<float>& value = static_cast<ConfigEntryColor&>(entry).value;
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+  }
+  case kFloat: {
+    const ConfigEntryFloat& number = static_cast<ConfigEntryFloat&>(entry);
+    return std::isfinite(number.value) && std::isfinite(number.minimum) && std::isfinite(number.maximum);
+  }
+  default:
+    return true;
+  }
+}
 
-ConfigImpl::ConfigImpl(const std::string& path_) : path(path_) {}
+// Moves the value of an entry into another of the same kind.
+void TakeValue(ConfigEntry& into, ConfigEntry& from, uint kind) {
+  switch (kind) {
+  case kAxis:
+    static_cast<ConfigEntryAxis&>(into).axis = static_cast<ConfigEntryAxis&>(from).axis;
+    break;
+  case kButton:
+    static_cast<ConfigEntryButton&>(into).button = static_cast<ConfigEntryButton&>(from).button;
+    break;
+  case kColor:
+    static_cast<ConfigEntryColor&>(into).value = static_cast<ConfigEntryColor&>(from).value;
+    break;
+  case kFloat: {
+    ConfigEntryFloat& number = static_cast<ConfigEntryFloat&>(into);
+    const ConfigEntryFloat& source = static_cast<ConfigEntryFloat&>(from);
+    number.value = source.value;
+    number.minimum = source.minimum;
+    number.maximum = source.maximum;
+    break;
+  }
+  default:
+    break;
+  }
+}
 
-ConfigImpl::~ConfigImpl() {
+void DeleteEntries(std::vector<ConfigGroup>& groups) {
   for (ConfigGroup& group : groups)
     for (ConfigEntry* entry : group.entries) delete entry;
+  groups.clear();
 }
+
+} // namespace
+
+void Serialize(ConfigGroup& group, Serializer& serializer) {
+  Vex::Serialize(group.name, serializer);
+  Vex::SerializeOwned(group.entries, serializer);
+}
+
+void Serialize(ConfigImpl& config, Serializer& serializer) {
+  Vex::Serialize(config.groups, serializer);
+  std::size_t count = config.index.size();
+  if (serializer.IsSaving()) {
+    Vex::SerializeCount(count, serializer);
+    for (auto& element : config.index) {
+      std::string key = element.first;
+      Vex::Serialize(key, serializer);
+      Vex::Serialize(element.second, serializer);
+    }
+    return;
+  }
+
+  config.index.clear();
+  if (!serializer.IsValid()) return;
+  // The key every entry must be indexed under; a null entry is damage.
+  std::map<const ConfigEntry*, std::string> keys;
+  std::size_t entries = 0;
+  for (const ConfigGroup& group : config.groups)
+    for (const ConfigEntry* entry : group.entries) {
+      if (!entry) {
+        serializer.Invalidate();
+        return;
+      }
+      keys[entry] = entry->name + group.name;
+      ++entries;
+    }
+  Vex::SerializeCount(count, serializer);
+  if (!serializer.IsValid()) return;
+  if (count != entries) {
+    serializer.Invalidate();
+    return;
+  }
+  for (std::size_t i = 0; i < count && serializer.IsValid(); ++i) {
+    std::string key;
+    ConfigEntry* entry = nullptr;
+    Vex::Serialize(key, serializer);
+    Vex::Serialize(entry, serializer);
+    if (!serializer.IsValid()) {
+      // A body cut short inside a new entry leaves it to nobody else.
+      if (entry && !keys.count(entry)) delete entry;
+      return;
+    }
+    const auto expected = keys.find(entry);
+    if (expected == keys.end()) {
+      // A new entry here belongs to no group; the stream stops at it, so
+      // nothing else refers to it.
+      delete entry;
+      serializer.Invalidate();
+      return;
+    }
+    if (expected->second != key || !config.index.emplace(key, entry).second) {
+      serializer.Invalidate();
+      return;
+    }
+  }
+}
+
+ConfigImpl::ConfigImpl(const std::string& path_) : path(path_) {
+  if (!path.empty()) Load();
+}
+
+ConfigImpl::~ConfigImpl() {
+  if (!path.empty()) Save();
+  DeleteEntries(groups);
+}
+
+bool ConfigImpl::Load() {
+  const Vex::LocationFile file(path);
+  if (!file.Exists()) return false;
+  std::string problem;
+  {
+    AutoPtr<Serializer> loader(Vex::CreateLoader(file));
+    if (!loader->IsValid()) {
+      problem = "it cannot be read or is too short";
+    } else if (loader->GetVersion() != kConfigVersion) {
+      problem = "its version is " + std::to_string(loader->GetVersion()) + ", not " +
+                std::to_string(kConfigVersion);
+    } else {
+      ConfigImpl loaded{std::string()};
+      Serialize(loaded, *loader);
+      if (loader->IsValid()) {
+        DeleteEntries(groups);
+        groups.swap(loaded.groups);
+        index.swap(loaded.index);
+        declared.clear();
+        return true;
+      }
+      problem = "it is damaged";
+    }
+  }
+  const std::string aside = path + ".bad";
+  std::remove(aside.c_str());
+  if (std::rename(path.c_str(), aside.c_str()) == 0)
+    Vex::ProgramLog::Warning("Ignored the configuration <" + path + "> (" + problem + "); moved it to <" + aside +
+                             ">, the defaults apply");
+  else
+    Vex::ProgramLog::Warning("Ignored the configuration <" + path + "> (" + problem + ") and could not move it to <" +
+                             aside + ">; the defaults apply");
+  return false;
+}
+
+void ConfigImpl::Save() { Vex::SaveObject(*this, Vex::LocationFile(path), kConfigVersion); }
 
 ConfigEntry* ConfigImpl::Find(const std::string& name, const std::string& group) const {
   const auto found = index.find(name + group);
@@ -147,9 +308,32 @@ ConfigEntry* ConfigImpl::Find(const std::string& name, const std::string& group)
 }
 
 template <class Make>
-void ConfigImpl::Declare(const std::string& name, const std::string& group, uint, Make make) {
+void ConfigImpl::Declare(const std::string& name, const std::string& group, uint kind, Make make) {
   const std::string key = name + group;
-  if (index.count(key)) return;
+  const auto found = index.find(key);
+  if (found != index.end()) {
+    // Only an entry read from the file and not yet declared in this run is
+    // checked: generics handed out over a declared entry stay valid.
+    if (!declared.insert(key).second || IsUsable(*found->second, kind)) return;
+    ConfigEntry* replacement = make();
+    Vex::ProgramLog::Warning("The configuration entry \"" + name + "\" of \"" + group +
+                             "\" could not be used; it is back to its default");
+    if (found->second->GetSerializationID() == kind) {
+      // A binding missing or a number that is not finite: the value is
+      // replaced in the entry, which generics may already point into.
+      TakeValue(*found->second, *replacement, kind);
+      delete replacement;
+      return;
+    }
+    // An entry of another kind: the default takes its place.
+    for (ConfigGroup& existing : groups)
+      for (ConfigEntry*& entry : existing.entries)
+        if (entry == found->second) entry = replacement;
+    delete found->second;
+    found->second = replacement;
+    return;
+  }
+  declared.insert(key);
   ConfigEntry* entry = make();
   index[key] = entry;
   for (ConfigGroup& existing : groups)
@@ -262,14 +446,36 @@ void DeclareBuiltInEntries(Config& config) {
 
 // --- The two configurations
 
+namespace {
+
+ConfigImpl* gUserConfig = nullptr;
+
+// At exit: stores the user configuration and destroys it, unless the
+// program is ending through a broken invariant or a critical message, whose
+// state may be half-built (the file then stays as the last clean exit left
+// it).
+void EndUserConfig() {
+  if (Vex::IsEndingOnFailure()) return;
+  delete gUserConfig;
+  gUserConfig = nullptr;
+}
+
+} // namespace
+
 Config* GetConfig() {
   static bool started = false;
-  static ConfigImpl* config = nullptr;
-  if (started) return config;
+  if (started) return gUserConfig;
   started = true;
-  config = new ConfigImpl(std::string());
-  DeclareBuiltInEntries(*config);
-  return config;
+  // The log and the user-data path are made first, so that they are still
+  // there when the exit save runs (and may log) before they go.
+  Vex::ProgramLog::GetEntries();
+  const std::string path = Vex::GetUserDataPath() + "config.bin";
+  gUserConfig = new ConfigImpl(std::string());
+  gUserConfig->path = path;
+  gUserConfig->Load();
+  DeclareBuiltInEntries(*gUserConfig);
+  std::atexit(&EndUserConfig);
+  return gUserConfig;
 }
 
 Config* GetDevConfig() {
