@@ -371,6 +371,21 @@ TEST_F(ConfigFile, IsTheGoldenBytes) {
   EXPECT_EQ(6u, loaded.index.size());
 }
 
+// What was there before a file is read gives way to the file, whole.
+TEST_F(ConfigFile, LoadingReplacesWhatWasDeclared) {
+  WriteFile(Path(), SmallFile());
+  ConfigImpl config{std::string()};
+  DeclareBuiltInEntries(config);
+  config.path = Path();
+  EXPECT_TRUE(config.Load());
+  config.path.clear();
+  EXPECT_EQ((std::vector<std::string>{"Graphics: Fog Contrast", "Controls: Dock Roll Look", "Interface: Tint"}),
+            Layout(config));
+  EXPECT_EQ(6u, config.index.size());
+  EXPECT_EQ(nullptr, config.Find("Reload", "Controls"));
+  EXPECT_EQ(SmallFile(), Stored(config));
+}
+
 TEST_F(ConfigFile, ReloadKeepsOrderAndValuesAndAppendsLaterDeclarations) {
   {
     ConfigImpl config(Path());
@@ -395,7 +410,9 @@ TEST_F(ConfigFile, ReloadKeepsOrderAndValuesAndAppendsLaterDeclarations) {
 
 TEST_F(ConfigFile, AMissingFileGivesAnEmptyConfigurationAndNoWarning) {
   LogLines log;
-  ConfigImpl config(Path());
+  ConfigImpl config{std::string()};
+  config.path = Path();
+  EXPECT_FALSE(config.Load());
   EXPECT_TRUE(config.groups.empty());
   EXPECT_TRUE(config.index.empty());
   EXPECT_FALSE(FileExists(Aside()));
@@ -423,15 +440,17 @@ TEST_F(ConfigFile, UnusableFilesAreIgnoredAndKeptAside) {
   struct Case {
     std::string name;
     std::string bytes;
+    std::string reason = "it is damaged";
   };
+  const std::string shortFile = "it cannot be read or is too short";
   std::vector<Case> cases = {
-      {"empty", ""},
-      {"shorter than the version", std::string("\x02\x00\x00", 3)},
+      {"empty", "", shortFile},
+      {"shorter than the version", std::string("\x02\x00\x00", 3), shortFile},
       {"only the version", std::string("\x02\x00\x00\x00", 4)},
-      {"version 1", Patched(0, {1})},
-      {"version 3", Patched(0, {3})},
-      {"version -1", Patched(0, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"foreign", "PK\x03\x04 a compressed folder, not a configuration"},
+      {"version 1", Patched(0, {1}), "its version is 1, not 2"},
+      {"version 3", Patched(0, {3}), "its version is 3, not 2"},
+      {"version -1", Patched(0, {0xFF, 0xFF, 0xFF, 0xFF}), "its version is -1, not 2"},
+      {"foreign", "PK\x03\x04 a compressed folder, not a configuration", "its version is 67324752, not 2"},
       {"unknown entry class", Patched(Find(body, "\x02\x01\x03" "Fog"), {2, 9})},
       {"entry claimed twice", Patched(Find(body, "\x06\x02\x04" "Roll"), {4})},
       {"null entry", Patched(Find(body, "\x02\x01\x03" "Fog"), {1})},
@@ -463,15 +482,18 @@ TEST_F(ConfigFile, UnusableFilesAreIgnoredAndKeptAside) {
     WriteFile(Path(), c.bytes);
     LogLines log;
     {
-      ConfigImpl config(Path());
+      ConfigImpl config{std::string()};
+      config.path = Path();
+      EXPECT_FALSE(config.Load());
       EXPECT_TRUE(config.groups.empty());
       EXPECT_TRUE(config.index.empty());
       EXPECT_FALSE(FileExists(Path()));
       ASSERT_TRUE(FileExists(Aside()));
       EXPECT_EQ(c.bytes, ReadFile(Aside()));
       ASSERT_EQ(1u, log.Get().size()) << log.Text();
-      EXPECT_NE(std::string::npos, log.Text().find("[Warning] Ignored the configuration <" + Path() + ">"));
-      EXPECT_NE(std::string::npos, log.Text().find("moved it to <" + Aside() + ">"));
+      EXPECT_EQ("[Warning] Ignored the configuration <" + Path() + "> (" + c.reason + "); moved it to <" + Aside() +
+                    ">, the defaults apply\n",
+                log.Text());
       DeclareBuiltInEntries(config);
       ExpectBuiltIns(config);
     }
@@ -506,7 +528,10 @@ TEST_F(ConfigFile, UnusableEntriesAreReplacedByTheirDefaults) {
     config.index["FogGraphics"] = fog;
     static_cast<ConfigEntryBool*>(config.Find("Bloom", "Graphics"))->value = false;
     static_cast<ConfigEntryFloat*>(config.Find("Contrast", "Graphics"))->value = nan;
-    static_cast<ConfigEntryFloat*>(config.Find("Look Sensitivity", "Controls"))->maximum = infinity;
+    ConfigEntryFloat* sensitivity = static_cast<ConfigEntryFloat*>(config.Find("Look Sensitivity", "Controls"));
+    sensitivity->value = 2;
+    sensitivity->minimum = 0.25f;
+    sensitivity->maximum = infinity;
     static_cast<ConfigEntryColor*>(config.Find("Primary Color", "Interface"))->value.y = -infinity;
     static_cast<ConfigEntryColor*>(config.Find("Hostile Target Color", "Interface"))->value = V3T<float>(1, 1, 0);
     static_cast<ConfigEntryButton*>(config.Find("Dock", "Controls"))->button = nullptr;
@@ -638,6 +663,22 @@ TEST(ConfigUser, ADamagedFileIsKeptAsideAndTheDefaultsApply) {
   ConfigImpl stored(home.UserData() + "config.bin");
   stored.path.clear();
   ExpectBuiltIns(stored);
+}
+
+// Code that the reading of the file reaches gets the configuration being
+// built (the probe's entry class 5 asks for it while it loads).
+TEST(ConfigUser, ACallWhileItIsBuiltGetsTheConfigurationUnderConstruction) {
+  SandboxHome home;
+  Vex::OS::CreateDir(home.Home() + "/My Games");
+  Vex::OS::CreateDir(home.UserData());
+  WriteFile(home.UserData() + "config.bin", std::string("\x02\x00\x00\x00"
+                                                        "\x01\x01G\x01\x02\x05\x01x"  // group "G": id 2, class 5, "x"
+                                                        "\x01\x02xG\x02",             // index: "xG", id 2
+                                                        17));
+  const ChildResult run = RunProbe(home, "reentrant");
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ("loaded 1 same 1\n", run.out);
+  EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
 TEST(ConfigDeveloper, IsNeverStored) {

@@ -7,9 +7,35 @@
 #include <Vex/Assert.h>
 #include <Vex/OS.h>
 #include <Vex/ProgramLog.h>
+#include <Vex/Serializer.h>
 
 #include <cstdio>
 #include <string>
+
+// An entry whose loading asks for the user configuration, as code reached
+// while the file is read might.
+class ProbeEntry : public ConfigEntry {
+public:
+  VEX_SERIALIZABLE_CLASS();
+  void OnSerialize(Vex::Serializer& serializer) override;
+};
+
+namespace {
+
+Config* gSeenWhileLoading = nullptr;
+bool gLoaded = false;
+
+} // namespace
+
+VEX_REGISTER_CLASS(ConfigEntry, ProbeEntry, 5);
+
+void ProbeEntry::OnSerialize(Vex::Serializer& serializer) {
+  Vex::Serialize(name, serializer);
+  if (serializer.IsLoading()) {
+    gLoaded = true;
+    gSeenWhileLoading = GetConfig();
+  }
+}
 
 namespace {
 
@@ -78,6 +104,11 @@ int Run(const std::string& action) {
       std::printf("%s %u\n", group.name.c_str(), static_cast<unsigned>(group.entries.size()));
     std::printf("contrast %g\n", config.GetFloat("Contrast", "Graphics")());
     PrintColor("primary", Config::PrimaryColor()());
+    return 0;
+  }
+  if (action == "reentrant") {
+    Config* config = GetConfig();
+    std::printf("loaded %d same %d\n", gLoaded, gSeenWhileLoading == config);
     return 0;
   }
   if (action == "dev") {
