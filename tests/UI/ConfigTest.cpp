@@ -349,6 +349,13 @@ class ConfigFile : public ::testing::Test {
 protected:
   std::string Path() const { return dir / "config.bin"; }
   std::string Aside() const { return Path() + ".bad"; }
+  // Reads the file into the configuration, which must refuse it.
+  void ExpectNothingLoaded(ConfigImpl& config) const {
+    config.path = Path();
+    EXPECT_FALSE(config.Load());
+    EXPECT_TRUE(config.groups.empty());
+    EXPECT_TRUE(config.index.empty());
+  }
 
   TempDir dir;
 };
@@ -411,10 +418,7 @@ TEST_F(ConfigFile, ReloadKeepsOrderAndValuesAndAppendsLaterDeclarations) {
 TEST_F(ConfigFile, AMissingFileGivesAnEmptyConfigurationAndNoWarning) {
   LogLines log;
   ConfigImpl config{std::string()};
-  config.path = Path();
-  EXPECT_FALSE(config.Load());
-  EXPECT_TRUE(config.groups.empty());
-  EXPECT_TRUE(config.index.empty());
+  ExpectNothingLoaded(config);
   EXPECT_FALSE(FileExists(Aside()));
   EXPECT_EQ("", log.Text());
 }
@@ -483,10 +487,7 @@ TEST_F(ConfigFile, UnusableFilesAreIgnoredAndKeptAside) {
     LogLines log;
     {
       ConfigImpl config{std::string()};
-      config.path = Path();
-      EXPECT_FALSE(config.Load());
-      EXPECT_TRUE(config.groups.empty());
-      EXPECT_TRUE(config.index.empty());
+      ExpectNothingLoaded(config);
       EXPECT_FALSE(FileExists(Path()));
       ASSERT_TRUE(FileExists(Aside()));
       EXPECT_EQ(c.bytes, ReadFile(Aside()));
@@ -582,17 +583,28 @@ ChildResult RunProbe(const SandboxHome& home, const std::string& action) {
   return RunChild({HelperPath("config_probe"), action}, home.Options());
 }
 
+// A probe action that ends normally, in its own home; its output.
+std::string RunCleanProbe(const SandboxHome& home, const std::string& action) {
+  const ChildResult run = RunProbe(home, action);
+  EXPECT_EQ(0, run.status) << action << "\n" << run.out << run.err;
+  return run.out;
+}
+
+// Puts a file in the user-data folder before the child's first run.
+void WriteUserFile(const SandboxHome& home, const std::string& name, const std::string& bytes) {
+  Vex::OS::CreateDir(home.Home() + "/My Games");
+  Vex::OS::CreateDir(home.UserData());
+  WriteFile(home.UserData() + name, bytes);
+}
+
 TEST(ConfigColors, SecondaryFollowsThePrimaryWhileAnEarlierPrimaryKeepsTheOld) {
   SandboxHome home;
-  const ChildResult run = RunProbe(home, "colors");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_EQ("primary 0.1 0.5 1\nsecondary 0.75 0.25 0.5\nprimary-now 0.25 0.75 0.5\n", run.out);
+  EXPECT_EQ("primary 0.1 0.5 1\nsecondary 0.75 0.25 0.5\nprimary-now 0.25 0.75 0.5\n", RunCleanProbe(home, "colors"));
 }
 
 TEST(ConfigUser, StoresTheBuiltInEntriesAtExit) {
   SandboxHome home;
-  const ChildResult run = RunProbe(home, "defaults");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ("", RunCleanProbe(home, "defaults"));
   const std::string file = ReadFile(home.UserData() + "config.bin");
   // The configuration is the stream's top-level object: its first entry is
   // the stream's first object, id 2.
@@ -601,13 +613,11 @@ TEST(ConfigUser, StoresTheBuiltInEntriesAtExit) {
   ConfigImpl expected{std::string()};
   DeclareBuiltInEntries(expected);
   EXPECT_EQ(Stored(expected), file);
-  EXPECT_EQ("", run.out);
 }
 
 TEST(ConfigUser, StoresEditsAtExitAfterTheFirstLogLine) {
   SandboxHome home;
-  const ChildResult run = RunProbe(home, "edit");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ("first line\n", RunCleanProbe(home, "edit"));
   EXPECT_EQ("first line\n", ReadFile(home.UserData() + "logErrors.txt"));
   ConfigImpl stored(home.UserData() + "config.bin");
   stored.path.clear();
@@ -619,14 +629,12 @@ TEST(ConfigUser, StoresEditsAtExitAfterTheFirstLogLine) {
   EXPECT_EQ(kBuiltIns[0].name, stored.groups[0].entries[0]->name);
 
   // The next run reads it and keeps it.
-  const ChildResult print = RunProbe(home, "print");
-  EXPECT_EQ("Graphics 5\nInterface 4\nControls 29\ncontrast 1.375\nprimary 0.1 0.5 1\n", print.out);
+  EXPECT_EQ("Graphics 5\nInterface 4\nControls 29\ncontrast 1.375\nprimary 0.1 0.5 1\n", RunCleanProbe(home, "print"));
 }
 
 TEST(ConfigUser, AFailedExitSaveIsLogged) {
   SandboxHome home;
-  const ChildResult run = RunProbe(home, "save-fails");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
+  RunCleanProbe(home, "save-fails");
   const std::string log = ReadFile(home.UserData() + "logErrors.txt");
   EXPECT_EQ(0u, log.find("first line\n[Warning] ")) << log;
   EXPECT_NE(std::string::npos, log.find(home.UserData() + "config.bin")) << log;
@@ -653,12 +661,9 @@ TEST(ConfigUser, IsNotStoredWhenTheProgramStopsOnAFailure) {
 TEST(ConfigUser, ADamagedFileIsKeptAsideAndTheDefaultsApply) {
   SandboxHome home;
   const std::string damaged = SmallBody().substr(0, 40);
-  Vex::OS::CreateDir(home.Home() + "/My Games");
-  Vex::OS::CreateDir(home.UserData());
-  WriteFile(home.UserData() + "config.bin", damaged);
-  const ChildResult run = RunProbe(home, "print");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.out.find("Graphics 5\nInterface 4\nControls 28\ncontrast 1.25\n")) << run.out;
+  WriteUserFile(home, "config.bin", damaged);
+  const std::string out = RunCleanProbe(home, "print");
+  EXPECT_NE(std::string::npos, out.find("Graphics 5\nInterface 4\nControls 28\ncontrast 1.25\n")) << out;
   EXPECT_EQ(damaged, ReadFile(home.UserData() + "config.bin.bad"));
   ConfigImpl stored(home.UserData() + "config.bin");
   stored.path.clear();
@@ -669,23 +674,18 @@ TEST(ConfigUser, ADamagedFileIsKeptAsideAndTheDefaultsApply) {
 // built (the probe's entry class 5 asks for it while it loads).
 TEST(ConfigUser, ACallWhileItIsBuiltGetsTheConfigurationUnderConstruction) {
   SandboxHome home;
-  Vex::OS::CreateDir(home.Home() + "/My Games");
-  Vex::OS::CreateDir(home.UserData());
-  WriteFile(home.UserData() + "config.bin", std::string("\x02\x00\x00\x00"
-                                                        "\x01\x01G\x01\x02\x05\x01x"  // group "G": id 2, class 5, "x"
-                                                        "\x01\x02xG\x02",             // index: "xG", id 2
-                                                        17));
-  const ChildResult run = RunProbe(home, "reentrant");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_EQ("loaded 1 same 1\n", run.out);
+  WriteUserFile(home, "config.bin",
+                std::string("\x02\x00\x00\x00"
+                            "\x01\x01G\x01\x02\x05\x01x"  // group "G": id 2, class 5, "x"
+                            "\x01\x02xG\x02",             // index: "xG", id 2
+                            17));
+  EXPECT_EQ("loaded 1 same 1\n", RunCleanProbe(home, "reentrant"));
   EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
 TEST(ConfigDeveloper, IsNeverStored) {
   SandboxHome home;
-  const ChildResult run = RunProbe(home, "dev");
-  EXPECT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_EQ("boxes 1 same 1\n", run.out);
+  EXPECT_EQ("boxes 1 same 1\n", RunCleanProbe(home, "dev"));
   EXPECT_FALSE(FileExists(home.UserData() + "config.bin"));
 }
 
