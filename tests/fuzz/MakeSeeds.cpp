@@ -3,6 +3,8 @@
 //
 //   fuzz_make_seeds OUTDIR
 
+#include <UI/ConfigImpl.h>
+
 #include <Vex/Archive.h>
 #include <Vex/Density.h>
 #include <Vex/Diff.h>
@@ -17,6 +19,7 @@
 
 #include "support/Bytes.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -292,6 +295,38 @@ void TextureRecordSeeds() {
 
 } // namespace
 
+// "config.bin" as the user configuration stores it: the defaults, edited
+// bindings, an axis button and an axis entry.
+void ConfigSeeds() {
+  const std::string target = "config";
+  const auto stored = [](ConfigImpl& config) {
+    LocationMemory out;
+    SaveObject(config, out, kConfigVersion);
+    return out.data;
+  };
+  ConfigImpl config{std::string()};
+  DeclareBuiltInEntries(config);
+  Put(target, "defaults", stored(config));
+  static_cast<ConfigEntryButton*>(config.Find("Reload", "Controls"))->button = Button::Create(Key::G, false, false, false);
+  static_cast<ConfigEntryButton*>(config.Find("Quick Save", "Controls"))->button = new JoystickButton(1, 3);
+  static_cast<ConfigEntryButton*>(config.Find("Dock", "Controls"))->button = Button::Create(Key::D, false, true, true);
+  static_cast<ConfigEntryFloat*>(config.Find("Contrast", "Graphics"))->value = 1.375f;
+  Put(target, "edited-bindings", stored(config));
+  static_cast<ConfigEntryButton*>(config.Find("Thrust Forward", "Controls"))->button =
+      new AxisButton(Axis::Create(0, JoystickAxis::Y), -1);
+  AutoPtr<Axis> look = Axis::CreateMouseX();
+  config.AddAxis("Look X", "Controls", look)->AddFloat("Panel Opacity", "Interface", 0, 1, 0.75f);
+  Put(target, "axis-button", stored(config));
+  // Entries the engine cannot read: another kind under a built-in key, a
+  // number that is not finite, a button without a binding.
+  ConfigImpl unusable{std::string()};
+  unusable.AddFloat("Fog", "Graphics", 0, 1, 0.5f)->AddFloat("Contrast", "Graphics", 1, 1.5f, 1.25f);
+  static_cast<ConfigEntryFloat*>(unusable.Find("Contrast", "Graphics"))->value = std::nanf("");
+  AutoPtr<Button> none;
+  unusable.AddButton("Dock", "Controls", none);
+  Put(target, "unusable-entries", stored(unusable));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: fuzz_make_seeds OUTDIR\n", stderr);
@@ -307,5 +342,6 @@ int main(int argc, char** argv) {
   PatchSeeds();
   DensitySeeds();
   TextureRecordSeeds();
+  ConfigSeeds();
   return 0;
 }
