@@ -14,8 +14,10 @@
 namespace Vex {
 
 // The most mirrors (Density::Mirror) a random icon stacks: each one prints
-// the point expression below it twice, so k of them print it 2^k times.
-const int kMaxIconMirrors = 6;
+// the point expression below it twice, so k of them print it 2^k times, and
+// the compile time grows faster still (on llvmpipe, for twelve shapes: about
+// 0.3 s with 4 mirrors, 1.7 s with 6, 13 s with 8).
+const int kMaxIconMirrors = 4;
 
 namespace IconField {
 
