@@ -243,6 +243,20 @@ TEST_F(IconTest, TheShaderFieldFunctionsAgreeWithEvaluate) {
       {"expand", [=] { return disc()->Expand(V3(0.3f, 0.1f, 0)); }},
       {"multiply (of a positive field)", [] { return DensitySphere(V3(3, 0, 0), 0.5f)->Multiply(0.5f); }},
       {"pinch in y", [=] { return rounded()->PinchY(V3(0.5f, 0.2f, 0)); }},
+      {"numbers in exponent form, negative distances",
+       [] {
+         return DensitySphere(V3(1e-7f, 0, 0), 0.5f)
+             ->Translate(V3(-2e-5f, 1e6f * 1e-7f, 0))
+             ->Intersect(DensityPolyhedron({{V3(0, 1, 0), -0.25f}}, 0), 0);
+       }},
+      {"forty shapes deep",
+       [] {
+         Reference<Density> field = DensitySphere(V3(-0.9f, 0, 0), 0.05f);
+         for (int i = 1; i < 40; ++i)
+           field = field->Union(DensitySphere(V3(-0.9f + 0.045f * i, 0.3f * std::sin(i * 0.5f), 0), 0.05f),
+                                i % 2 ? -1.0f : 20.0f);
+         return field;
+       }},
   };
   for (const FieldCase& c : cases) {
     const Reference<Density> field = c.field();
