@@ -190,7 +190,8 @@ TEST_F(IconTest, TheFixedIconsAndRandomIconsOfManySeedsCompileWithACleanLog) {
   int failed = 0;
   for (int i = 0; i < count; ++i) {
     // Small, large and negative seeds.
-    const int seed = i % 3 == 0 ? i : i % 3 == 1 ? -i * 7919 : i * 104729 + 1000000007;
+    const uint spread = static_cast<uint>(i) * 104729u + 1000000007u;
+    const int seed = i % 3 == 0 ? i : i % 3 == 1 ? -i * 7919 : static_cast<int>(spread);
     std::unique_ptr<Icon> icon(Icon::Random(seed));
     if (ProgramOf(icon->GetShader()) == 0) {
       ++failed;
