@@ -112,6 +112,14 @@ struct DrawOrderCase {
 
 float U(double u) { return static_cast<float>(u); }
 
+// The field of `count` primitives when every draw after n is kNever.
+Reference<Density> CutWedges(int count) {
+  const float top = 1.0f - 1.0f / 16777216.0f;
+  Reference<Density> field = DensitySphere(kZero, 0);
+  for (int i = 0; i < count; ++i) field = field->Subtract(DensityWedge(kZero, top, top * 0.15f, top, top * 0.1f, 1), -1);
+  return field;
+}
+
 const DrawOrderCase kDrawOrderCases[] = {
     {"four primitives of each kind, every step of the first taken, then the final symmetries",
      {
@@ -126,7 +134,7 @@ const DrawOrderCase kDrawOrderCases[] = {
          Raw(0.015625),                                       // pinch
          Raw(0.5), Raw(0.375),                                // sphere; its radius
          Raw(0.5), Raw(0.625), Raw(0.75),                     // centre z, y, x
-         Raw(0.75),                                           // subtract
+         Raw(0.5),                                            // subtract (from 0.5 on)
          Raw(0.5), Raw(0.5), Raw(0.5), Raw(0.5), Raw(0.5),    // no step taken
          Raw(0.625), Raw(0.5), Raw(0.25),                     // shell; thickness, radius
          Raw(0.125), Raw(0.375), Raw(0.625),                  // centre z, y, x
@@ -135,7 +143,7 @@ const DrawOrderCase kDrawOrderCases[] = {
          Raw(0.875), Raw(0.5), Raw(0.75), Raw(0.25), Raw(0.125), // wedge; w4, w3, w2, w1
          Raw(0.125),                                          // union
          Raw(0.5), Raw(0.5), Raw(0.5), Raw(0.5), Raw(0.5),    // no step taken
-         Raw(0.125), Raw(0.5), Raw(0.125), 0,                 // mirror x, not y, radial k = 2
+         Raw(0.125), Raw(0.25), Raw(0.125), 0,                // mirror x, not y (from 0.25 on), radial k = 2
      },
      [] {
        Reference<Density> field = DensitySphere(kZero, 0);
@@ -150,15 +158,8 @@ const DrawOrderCase kDrawOrderCases[] = {
        field = field->Mirror(kZero, V3(1, 0, 0));
        return field->MirrorRadial(kZero, V3(0, 0, 1), 0.5f);
      }},
-    {"twelve primitives at most: n = 8 % 9 + 4, all of them wedges cut away",
-     {8},
-     [] {
-       const float top = 1.0f - 1.0f / 16777216.0f;
-       Reference<Density> field = DensitySphere(kZero, 0);
-       for (int i = 0; i < 12; ++i)
-         field = field->Subtract(DensityWedge(kZero, top, top * 0.15f, top, top * 0.1f, 1), -1);
-       return field;
-     }},
+    {"twelve primitives at most: n = 8 % 9 + 4, all of them wedges cut away", {8}, [] { return CutWedges(12); }},
+    {"n wraps: 9 % 9 + 4", {9}, [] { return CutWedges(4); }},
 };
 
 TEST(IconField, RandomFieldsDrawInTheirOrder) {
