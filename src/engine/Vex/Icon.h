@@ -24,9 +24,10 @@ class Shader;
 // the icon goes on returning that shader.
 //
 // Fields that compile: finite numbers, polyhedra with at least one plane,
-// and at most kMaxIconMirrors mirrors above any point of the tree (each
-// mirror prints its point expression twice). A null field stops the program
-// (the null-reference invariant) when the shader is built.
+// and few mirrors above any point of the tree (each mirror prints its point
+// expression twice, so the text doubles with each; random icons stack at
+// most four). A null field stops the program (the null-reference invariant)
+// when the shader is built.
 class Icon {
 public:
   // Releases the field.
