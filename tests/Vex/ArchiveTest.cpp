@@ -186,14 +186,21 @@ TEST_F(ArchiveTest, SaveWritesNowAndTheArchiveStaysUsable) {
 }
 
 TEST_F(ArchiveTest, SaveToAnUnwritableFileFailsAndKeepsTheOldFile) {
-  Make({{"a", "1"}});
+  // "a" is larger than the cache keeps: the failed save read it to write it
+  // and must not keep it in memory afterwards.
+  const std::string large = Pattern(kArchiveCacheLimit + 1, 7);
+  Make({{"a", large}});
   const std::string old = ReadFile(Path());
   fs::permissions(Path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   AutoPtr<Archive> archive(Archive::Open(Path()));
   archive->Write("b", ToBytes("2"));
   EXPECT_FALSE(archive->Save());
   EXPECT_EQ(ReadFile(Path()), old);
-  EXPECT_EQ(ReadEntry(*archive, "a"), "1");
+  ::testing::internal::CaptureStdout();
+  archive->Print();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("a @ 22 (not cached @ 1048576)"), std::string::npos) << out;
+  EXPECT_EQ(ReadEntry(*archive, "a"), large);
   // Let it go without the write-back that would end the process.
   fs::permissions(Path(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(archive->Save());
@@ -282,6 +289,21 @@ TEST_F(ArchiveTest, PrintListsTheEntries) {
   EXPECT_EQ(out, "2 files:\n\t[0] : a.txt @ 40 (not cached @ 2)\n\t[1] : b @ 42 (cached @ 3)\n");
 }
 
+TEST_F(ArchiveTest, SaveDropsLargeEntriesFromMemoryAndKeepsSmallOnes) {
+  Make({{"a", "1"}});
+  AutoPtr<Archive> archive(Archive::Open(Path()));
+  const std::string big = Pattern(kArchiveCacheLimit + 1, 6);
+  ASSERT_TRUE(archive->Write("big", ToBytes(big)));
+  ASSERT_TRUE(archive->Write("small", ToBytes("tiny")));
+  ASSERT_TRUE(archive->Save());
+  ::testing::internal::CaptureStdout();
+  archive->Print();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("big @ 57 (not cached @ 1048576)"), std::string::npos) << out;
+  EXPECT_NE(out.find("small @ 1048633 (cached @ 4)"), std::string::npos) << out;
+  EXPECT_EQ(ReadEntry(*archive, "big"), big);
+}
+
 TEST(ArchiveAssertions, BrokenFilesAndIndicesEndTheProcess) {
   TempDir dir;
   WriteFile(dir / "magic.bin", std::string("RIFF\0\0\0\0", 8));
@@ -301,6 +323,8 @@ TEST(ArchiveAssertions, BrokenFilesAndIndicesEndTheProcess) {
       {{"archive-open", dir / "negative.bin"}, "158", "fileCount >= 0 && fileCount < 1024"},
       {{"archive-name", dir / "one.bin", "1"}, "111", "index < files.size()"},
       {{"archive-name", dir / "one.bin", "-1"}, "111", "index < files.size()"},
+      {{"archive-size", dir / "one.bin", "1"}, "111", "index < files.size()"},
+      {{"archive-size", dir / "one.bin", "-1"}, "111", "index < files.size()"},
       {{"archive-write", dir / "locked.bin", "b", "2"}, "46", "writeFile"},
   };
   for (const Case& c : cases) {

@@ -13,33 +13,100 @@ namespace {
 
 const char* const kCrashTitle = "Veldra Engine Error";
 
+// The box as it is echoed on standard error: title, text, line end.
+const std::string kCrashBox =
+    std::string(kCrashTitle) +
+    ": The Veldra Engine has failed internally and cannot recover.\n"
+    "It would be greatly appreciated if you could report this occurence to us on the forums at " VEX_FORUM_ADDRESS
+    " !\nIt would also help if you could include a description of what you were doing at the time of this crash.\n\n"
+    "Sorry for the inconvenience, and thanks in advance for your assistance in making the game more stable!\n";
+
+const char* const kCallStack = "<call stack>";
+
+// Whether the line is a call-stack frame: "file\t(line):\tfunction", or
+// "address\t(module):\tfile: function" with a hexadecimal address. (Without
+// std::regex, which trips a false uninitialised warning under the sanitizers.)
+bool IsFrameLine(const std::string& line) {
+  const std::string::size_type first = line.find('\t'), second = line.find('\t', first + 1);
+  if (first == 0 || first == std::string::npos || second == std::string::npos || second + 1 >= line.size()) return false;
+  const std::string where = line.substr(first + 1, second - first - 1);
+  if (where.size() < 4 || where.front() != '(' || where.compare(where.size() - 2, 2, "):") != 0) return false;
+  const std::string inside = where.substr(1, where.size() - 3);
+  if (inside.find_first_not_of("0123456789") == std::string::npos) return true;  // a line number
+  const std::string address = line.compare(0, 2, "0x") == 0 ? line.substr(2, first - 2) : line.substr(0, first);
+  return !address.empty() && address.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos &&
+         line.find(": ", second + 1) != std::string::npos;
+}
+
+// The assertion log cut at every line end (the last piece is what follows
+// the last one), each run of call-stack frame lines folded into kCallStack.
+std::vector<std::string> ReportShape(const std::string& log) {
+  std::vector<std::string> shape;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type end = log.find('\n', start);
+    const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const bool isFrame = IsFrameLine(line);
+    if (!isFrame || shape.empty() || shape.back() != kCallStack) shape.push_back(isFrame ? kCallStack : line);
+    if (end == std::string::npos) return shape;
+    start = end + 1;
+  }
+}
+
+// The shape of one whole report: the stack, an empty line, the four lines.
+std::vector<std::string> ReportOf(const std::string& file, const std::string& line, const std::string& statement) {
+  std::vector<std::string> report = AssertReport(file, line, statement);
+  report.insert(report.begin(), {kCallStack, ""});
+  return report;
+}
+
+// The shape of a log holding the reports in order.
+std::vector<std::string> LogOf(const std::vector<std::vector<std::string>>& reports) {
+  std::vector<std::string> shape;
+  for (const std::vector<std::string>& report : reports) shape.insert(shape.end(), report.begin(), report.end());
+  shape.push_back("");
+  return shape;
+}
+
 TEST(AssertFailure, WritesTheReportShowsTheBoxAndExitsWithThree) {
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, home.Options());
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\""));
-  // The call stack comes first, one line per frame, and names our probe.
+  // The call stack comes first, one line per frame, and names our probe;
+  // an empty line parts it from the report's own lines.
   const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
-  EXPECT_NE(report.find("\t("), std::string::npos) << report;
+  EXPECT_EQ(ReportShape(report), LogOf({ReportOf("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\"")}))
+      << report;
   EXPECT_NE(report.find("Run"), std::string::npos) << report;
-  // The box is echoed on standard error with its whole text.
-  EXPECT_NE(run.err.find(std::string(kCrashTitle) + ": The Veldra Engine has failed internally and cannot recover.\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("report this occurence to us on the forums at "), std::string::npos);
-  EXPECT_NE(run.err.find("assistance in making the game more stable!"), std::string::npos);
+  // The box is echoed on standard error with its whole text, and is all there is.
+  EXPECT_EQ(run.err, kCrashBox);
+  EXPECT_EQ(run.out, "");
   EXPECT_TRUE(FileExists(home.UserData() + "crashdumps"));
+}
+
+TEST(AssertFailure, ClosesTheWindowBeforeTheBox) {
+  SandboxHome home;
+  ChildResult run = RunChild({HelperPath("core_probe"), "with-window", "assert"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "window closed\n");
+  EXPECT_EQ(run.err, "window closed\n" + kCrashBox);
+  EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\""));
 }
 
 TEST(AssertFailure, ReportsOfTwoRunsAreAppendedInOrder) {
   SandboxHome home;
   RunChild({HelperPath("core_probe"), "push101"}, home.Options());
   RunChild({HelperPath("core_probe"), "pop-empty"}, home.Options());
-  const std::vector<std::string> lines = TextLines(ReadFile(home.UserData() + "logAsserts.txt"));
+  const std::string log = ReadFile(home.UserData() + "logAsserts.txt");
+  const std::vector<std::string> lines = TextLines(log);
   std::vector<std::string> statements;
   for (const std::string& line : lines)
     if (line.rfind(" Line : ", 0) == 0) statements.push_back(line);
   EXPECT_EQ(statements, (std::vector<std::string>{" Line : 50", " Line : 45"}));
+  EXPECT_EQ(ReportShape(log), LogOf({ReportOf("src/engine/Vex/Stack", "50", "elements.size() < MaxElements"),
+                                     ReportOf("src/engine/Vex/Stack", "45", "elements.size()")}))
+      << log;
 }
 
 TEST(AssertFailure, ASecondFailureDuringTheReportEndsAtOnce) {
@@ -49,8 +116,10 @@ TEST(AssertFailure, ASecondFailureDuringTheReportEndsAtOnce) {
   const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
   EXPECT_NE(report.find(" Statement : first"), std::string::npos);
   EXPECT_EQ(report.find(" Statement : second"), std::string::npos);
+  EXPECT_EQ(ReportShape(report), LogOf({ReportOf("src/engine/Vex/Example", "1", "first")})) << report;
   // One box only.
   EXPECT_EQ(run.err.find(kCrashTitle), run.err.rfind(kCrashTitle));
+  EXPECT_EQ(run.err, kCrashBox);
 }
 
 TEST(AssertFailure, WithoutAUserDataFolderTheBoxIsStillShown) {
@@ -61,6 +130,7 @@ TEST(AssertFailure, WithoutAUserDataFolderTheBoxIsStillShown) {
   ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, SandboxHome::OptionsFor(documents));
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find(kCrashTitle), std::string::npos);
+  EXPECT_EQ(run.err, kCrashBox);
 }
 
 TEST(AssertFailure, CoreInvariantsReportTheirSourceAndStatement) {
@@ -84,7 +154,7 @@ TEST(SignalHandlers, FatalSignalsAndTerminationGoThroughTheReport) {
     SandboxHome home;
     ChildResult run = RunChild({HelperPath("core_probe"), action}, home.Options());
     EXPECT_EQ(run.status, 3) << action;
-    EXPECT_NE(run.out.find("[Error] Access violation in segment \n"), std::string::npos) << action << run.out;
+    EXPECT_EQ(run.out, "[Error] Access violation in segment \n") << action;
     EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/OS", "25", "!\"Access Violation\"")) << action;
   }
 }

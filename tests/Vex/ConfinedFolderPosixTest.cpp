@@ -6,6 +6,7 @@
 #include <Vex/ConfinedFolder.h>
 
 #include "support/Bytes.h"
+#include "support/ChildProcess.h"
 #include "support/ConfinedFolders.h"
 #include "support/TempDir.h"
 
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Vex;
@@ -86,6 +88,21 @@ TEST_F(Links, ALinkThatStaysInsideIsFollowed) {
   ExpectOtherUntouched();
 }
 
+TEST_F(Links, AChainOfLinksInsideIsFollowedUpToTheSystemsLimit) {
+  // chain-N -> chain-(N-1) -> ... -> chain-1 -> data/real.pak: N links.
+  fs::create_symlink("data/real.pak", dir / "game/chain-1");
+  for (int n = 2; n <= 41; ++n)
+    fs::create_symlink("chain-" + std::to_string(n - 1), dir / ("game/chain-" + std::to_string(n)));
+  AutoPtr<ConfinedFolder> folder = OpenFolder(dir / "game");
+  Array<uchar> bytes;
+  EXPECT_EQ(folder->Read("chain-39", bytes, 100), ConfinedFolder::kOk);
+  EXPECT_EQ(folder->Replace("chain-39", "new bytes", 9), ConfinedFolder::kOk);
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+  EXPECT_EQ(folder->Read("chain-41", bytes, 100), ConfinedFolder::kOutside);
+  EXPECT_EQ(folder->Replace("chain-41", "too far", 7), ConfinedFolder::kOutside);
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+}
+
 TEST_F(Links, ALinkSwappedWhileFilesAreReplacedNeverLetsAWriteOut) {
   // Another process keeps turning the link between a file inside and one
   // outside while files are replaced through it.
@@ -112,6 +129,113 @@ TEST_F(Links, ALinkSwappedWhileFilesAreReplacedNeverLetsAWriteOut) {
   EXPECT_GT(inside + refused, 0);
 }
 
+// On a kernel without openat2 the path is walked one folder at a time and
+// no link is followed, not even one that stays inside: each one is refused
+// as leading outside, whatever the operation, and the rest works as usual.
+TEST_F(Links, WithoutOpenat2EveryLinkIsRefusedAsLeadingOutside) {
+  WriteFile(dir / "game/data/.real.pak.vex-1-2", "left");
+  const std::pair<const char*, const char*> steps[] = {
+      {"read:data/real.pak", "ok <inside bytes>"},
+      {"read:./data/./real.pak", "ok <inside bytes>"},
+      {"inspect:data/real.pak", "ok"},
+      {"read:data", "not-a-file"},
+      {"read:nowhere/missing", "missing"},
+      {"read:data/real.pak/x", "missing"},
+      {"read:../other/secret", "outside"},
+      {"read:inside-link", "outside"},
+      {"read:inside-folder/real.pak", "outside"},
+      {"inspect:inside-folder", "outside"},
+      {"inspect:relative-out", "outside"},
+      {"read:absolute-out", "outside"},
+      {"inspect:folder-out/secret", "outside"},
+      {"read:climbing", "outside"},
+      {"read:loop-a", "outside"},
+      {"replace:inside-link", "outside"},
+      {"replace:folder-out/new", "outside"},
+      {"replace:dangling-out", "outside"},
+      {"replace:data/new.pak", "ok"},
+      {"read:data/new.pak", "ok <written>"},
+      {"mkdirs:a/b/c", "ok"},
+      {"mkdirs:inside-folder/x/y", "outside"},
+      {"mkdirs:folder-out/x", "outside"},
+      {"leftovers:inside-folder/real.pak", "0"},
+      {"leftovers:data/real.pak", "1"},
+      {"descriptors:", "0"},
+      // Out of descriptors, the walk fails; it does not take another one.
+      {"no-more-descriptors:", "set"},
+      {"read:data/real.pak", "failed"},
+  };
+  std::vector<std::string> argv = {HelperPath("file_probe"), "confined-walking", dir / "game"};
+  std::string expected;
+  for (const auto& step : steps) {
+    argv.push_back(step.first);
+    std::string line = step.first;
+    line[line.find(':')] = ' ';
+    expected += line + " " + step.second + "\n";
+  }
+  const ChildResult run = RunChild(argv);
+  if (run.status == 77) GTEST_SKIP() << "no system-call filter can be installed here";
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  ExpectOtherUntouched();
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "inside bytes");
+  EXPECT_TRUE(fs::is_symlink(dir / "game/inside-link"));
+  EXPECT_TRUE(fs::is_directory(dir / "game/a/b"));
+  EXPECT_FALSE(fs::exists(dir / "game/data/x"));
+}
+
+TEST_F(Links, OperationsLeaveNoDescriptorOpen) {
+  AutoPtr<ConfinedFolder> folder = OpenFolder(dir / "game");
+  const std::size_t before = FolderNames("/proc/self/fd").size();
+  uint64 size = 0;
+  Array<uchar> bytes;
+  for (const char* path : {"data/real.pak", "inside-link", "relative-out", "data/missing"}) {
+    folder->Inspect(path, size);
+    folder->Read(path, bytes, 100);
+    folder->Replace(path, "new bytes", 9);
+    folder->CreateParentFolders(std::string(path) + "/x");
+    folder->RemoveLeftovers(path);
+  }
+  EXPECT_EQ(ReadFile(dir / "game/data/real.pak"), "new bytes");
+  EXPECT_EQ(FolderNames("/proc/self/fd").size(), before);
+}
+
+TEST_F(Links, ALinkNamedLikeATemporaryIsNoLeftover) {
+  WriteFile(dir / "game/data/.real.pak.vex-1-2", "left");
+  fs::create_symlink("real.pak", dir / "game/data/.real.pak.vex-1-3");
+  EXPECT_EQ(OpenFolder(dir / "game")->RemoveLeftovers("data/real.pak"), 1u);
+  EXPECT_EQ(FolderNames(dir / "game/data"), (std::vector<std::string>{".real.pak.vex-1-3", "real.pak"}));
+}
+
+TEST(ConfinedFolderPosix, AFileInAFolderWithoutWriteRightsCannotBeCreated) {
+  // The probe replaces as an account that may not write the folder.
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(dir / "game");
+  fs::permissions(dir / "game", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  ChildResult run = RunChild({HelperPath("file_probe"), "replace-unprivileged", dir / "game", "new.bin"});
+  fs::permissions(dir / "game", fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "replace cannot-open\n");
+  EXPECT_TRUE(FolderNames(dir / "game").empty());
+}
+
+TEST(ConfinedFolderPosix, AReplacementFindsNoTemporaryNameAfterAHundredTakenOnes) {
+  // The process's first hundred temporary names are tried, in order.
+  for (const int taken : {99, 100}) {
+    SCOPED_TRACE(taken);
+    TempDir dir;
+    WriteFile(dir / "game.bin", "old");
+    ChildResult run =
+        RunChild({HelperPath("file_probe"), "write-crowded", dir.Path(), "game.bin", std::to_string(taken), "confined"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, taken < 100 ? "replace ok\n" : "replace cannot-open\n");
+    EXPECT_EQ(ReadFile(dir / "game.bin"), taken < 100 ? std::string(3, '\0') : "old");
+    EXPECT_EQ(FolderNames(dir.Path()).size(), static_cast<std::size_t>(taken) + 1);
+  }
+}
+
 TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -121,6 +245,29 @@ TEST(ConfinedFolderPosix, APipeWhereAFileWasExpectedDoesNotHang) {
   EXPECT_EQ(folder->Inspect("pipe", size), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->Read("pipe", bytes, 100), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->Replace("pipe", "x", 1), ConfinedFolder::kNotAFile);
+}
+
+TEST(ConfinedFolderPosix, AFileShorterThanItsSizeSaysFailsToRead) {
+  // A kernel attribute file tells a size that its contents do not fill.
+  const std::string folder = "/sys/devices/system/cpu", name = "online";
+  std::error_code error;
+  if (!fs::is_regular_file(folder + "/" + name, error) ||
+      fs::file_size(folder + "/" + name, error) <= ReadFile(folder + "/" + name).size())
+    GTEST_SKIP() << "no attribute file to read here";
+  Array<uchar> bytes;
+  EXPECT_EQ(OpenFolder(folder)->Read(name, bytes, 1u << 20), ConfinedFolder::kFailed);
+}
+
+TEST(ConfinedFolderPosix, AReplacementThatFailsHalfwayKeepsTheOldBytesAndNoTemporary) {
+  // The child may write files of at most 4096 bytes; the new bytes are more.
+  TempDir dir;
+  const std::string old(3000, 'o');
+  WriteFile(dir / "game.bin", old);
+  ChildResult run = RunChild({HelperPath("file_probe"), "replace-limited", dir.Path(), "game.bin", "4096", "100000"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "replace failed\n");
+  EXPECT_EQ(ReadFile(dir / "game.bin"), old);
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"game.bin"});
 }
 
 TEST(ConfinedFolderPosix, ReplacingKeepsPermissionBitsAndRefusesReadOnlyFiles) {

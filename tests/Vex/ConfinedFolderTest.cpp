@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ TEST(ConfinedFolder, ReadsAndReplacesFilesBelowIt) {
   EXPECT_EQ(folder->Inspect("data/game.pak", size), ConfinedFolder::kOk);
   EXPECT_EQ(size, 9u);
   Array<uchar> bytes;
+  errno = EINTR;  // left over from an earlier call: no part of this read
   EXPECT_EQ(folder->Read("data/game.pak", bytes, 9), ConfinedFolder::kOk);
   EXPECT_EQ(ToText(&bytes), "old bytes");
   EXPECT_EQ(folder->Read("data/game.pak", bytes, 8), ConfinedFolder::kTooLarge);
@@ -69,6 +71,11 @@ TEST(ConfinedFolder, ReadsAndReplacesFilesBelowIt) {
   EXPECT_EQ(ReadFile(dir / "data/new.dat"), "abc");
   // Nothing else is left in the folder.
   EXPECT_EQ(FolderNames(dir / "data"), (std::vector<std::string>{"game.pak", "new.dat"}));
+  // A folder whose name is one letter long.
+  fs::create_directories(dir / "d");
+  EXPECT_EQ(folder->Replace("d/one.dat", "one", 3), ConfinedFolder::kOk);
+  EXPECT_EQ(FolderNames(dir / "d"), std::vector<std::string>{"one.dat"});
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"d", "data"}));
 }
 
 TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
@@ -80,11 +87,17 @@ TEST(ConfinedFolder, RefusesWhatIsNotAFileBelowIt) {
     std::string path;
     ConfinedFolder::Status status;
   } cases[] = {
+      // A refusal that looks nothing up gives its own answer, not the error
+      // of the case before it: the absolute path first, the empty one after
+      // a missing file.
+      {dir / "outside.txt", ConfinedFolder::kOutside},
       {"missing.txt", ConfinedFolder::kMissing},
+#ifndef _WIN32
+      {"", ConfinedFolder::kOutside},  // the folder itself is no file below it
+#endif
       {"nowhere/missing.txt", ConfinedFolder::kMissing},
       {"folder", ConfinedFolder::kNotAFile},
       {"../outside.txt", ConfinedFolder::kOutside},
-      {dir / "outside.txt", ConfinedFolder::kOutside},
   };
   for (const auto& c : cases) {
     uint64 size = 0;
@@ -109,6 +122,10 @@ TEST(ConfinedFolder, CreatesTheMissingFoldersOfAPath) {
   EXPECT_TRUE(fs::is_directory(dir / "a/b"));
   EXPECT_FALSE(fs::exists(dir / "a/b/c.txt"));
   EXPECT_EQ(folder->CreateParentFolders("a/b/c.txt"), ConfinedFolder::kOk);  // again: nothing to do
+  // "." and empty components name no folder.
+  EXPECT_EQ(folder->CreateParentFolders("./d//e/./f.txt"), ConfinedFolder::kOk);
+  EXPECT_TRUE(fs::is_directory(dir / "d/e"));
+  EXPECT_FALSE(fs::exists(dir / "d/e/f.txt"));
   EXPECT_EQ(folder->CreateParentFolders("file/d.txt"), ConfinedFolder::kNotAFile);
   EXPECT_EQ(folder->CreateParentFolders("../up/d.txt"), ConfinedFolder::kOutside);
   EXPECT_FALSE(fs::exists(dir / "../up"));

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,32 @@ TEST(UserDataPath, FallsBackToTheAccountsHomeWithoutHOME) {
   const passwd* account = getpwuid(getuid());
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), std::string(account->pw_dir) + "/My Games/Veldra Prototype/");
+}
+
+TEST(AppDir, IsTheConfiguredConfigurationFolderOrTheOneInTheHome) {
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  struct Case {
+    std::optional<std::string> home;
+    std::optional<std::string> config;  // XDG_CONFIG_HOME
+    std::string appDir;
+  };
+  const Case cases[] = {
+      {"/home/player", std::nullopt, "/home/player/.config"},
+      {"/home/player//", "", "/home/player/.config"},
+      {"/home/player", "/etc/player-settings//", "/etc/player-settings"},
+      // A relative setting is not a folder the user named.
+      {"/home/player", "settings", "/home/player/.config"},
+      {"/home/player", "/", "/"},
+      {std::nullopt, std::nullopt, std::string(account->pw_dir) + "/.config"},
+  };
+  for (const Case& c : cases) {
+    ChildOptions options;
+    options.environment["HOME"] = c.home;
+    options.environment["XDG_CONFIG_HOME"] = c.config;
+    ChildResult run = RunChild({HelperPath("core_probe"), "appdir"}, options);
+    EXPECT_EQ(run.out, c.appDir + "\n") << c.home.value_or("(no HOME)") << " " << c.config.value_or("(unset)");
+  }
 }
 
 TEST(MessageBox, ReturnsOkWithoutADisplay) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,18 @@ TEST(ProgramLog, FileIsTruncatedAtStartAndHoldsTheStoredLines) {
   EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "one\ntwo\nthree\n");
 }
 
+#ifndef _WIN32
+TEST(ProgramLog, EveryLineIsWrittenOutAtOnce) {
+  // Killed right after its messages, the child leaves no buffer to write out
+  // at exit: what reached the console and the file was flushed line by line.
+  SandboxHome home;
+  ChildResult run = RunChild({HelperPath("core_probe"), "log-killed", "one", "two\nthree"}, home.Options());
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.out, "one\ntwo\nthree\n");
+  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), "one\ntwo\nthree\n");
+}
+#endif
+
 TEST(ProgramLog, StopsAcceptingMessagesAtOneThousandLines) {
   SandboxHome home;
   // A message arriving at 999 stored lines goes in whole; after that all is dropped.
@@ -81,12 +94,20 @@ TEST(ProgramLog, StopsAcceptingMessagesAtOneThousandLines) {
 }
 
 TEST(ProgramLog, CriticalLogsShowsTheBoxAndExitsWithOne) {
-  SandboxHome home;
-  ChildResult run = RunChild({HelperPath("core_probe"), "critical", "disk on fire"}, home.Options());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "[CRITICAL] disk on fire\nShutting down due to critical error.\n");
-  EXPECT_EQ(run.err, "ERROR: Shutting down due to critical error:\ndisk on fire\n");
-  EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), run.out);
+  const std::string lines = "[CRITICAL] disk on fire\nShutting down due to critical error.\n";
+  const std::string box = "ERROR: Shutting down due to critical error:\ndisk on fire\n";
+  // An open application window is closed first, before anything is logged.
+  for (bool window : {false, true}) {
+    SandboxHome home;
+    std::vector<std::string> argv = {HelperPath("core_probe"), "critical", "disk on fire"};
+    if (window) argv.insert(argv.begin() + 1, "with-window");
+    ChildResult run = RunChild(argv, home.Options());
+    const std::string closed = window ? "window closed\n" : "";
+    EXPECT_EQ(run.status, 1) << window;
+    EXPECT_EQ(run.out, closed + lines) << window;
+    EXPECT_EQ(run.err, closed + box) << window;
+    EXPECT_EQ(ReadFile(home.UserData() + "logErrors.txt"), lines) << window;
+  }
 }
 
 TEST(ProgramLog, ConsoleOnlyLeavesThePlayersLogAlone) {

@@ -162,8 +162,18 @@ void KillAtRandomMoments(const KillLoop& loop) {
   loop.reset();
   int killed = 0, partial = 0;
   for (int i = 0; i < 3 * loop.kills && (i < loop.kills || partial < 3); ++i) {
+    // The two bounds come from single runs, whose starts vary: they can
+    // cross, or close in on a moment the files change around. The moments are
+    // then drawn from a band of a twentieth of a run around them.
+    long long low = std::min(early, late), high = std::max(early, late);
+    const long long band = took.count() / 20;
+    if (high - low < band) {
+      const long long middle = (low + high) / 2;
+      low = std::max(0LL, middle - band / 2);
+      high = middle + band / 2;
+    }
     const long long at = std::uniform_int_distribution<long long>(
-        i < loop.kills ? 0 : early, i < loop.kills ? took.count() * 6 / 5 : std::max(early, late))(random);
+        i < loop.kills ? 0 : low, i < loop.kills ? took.count() * 6 / 5 : high)(random);
     if (RunAndKill(loop.argv, loop.options, std::chrono::microseconds(at))) ++killed;
     const std::map<std::string, std::string> states = loop.states();
     const std::string when = "after kill " + std::to_string(i) + ": " + Describe(states);

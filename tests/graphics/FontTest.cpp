@@ -228,19 +228,28 @@ TEST_F(FontTest, AlignedTextStartsItsVisibleGlyphsAtThePosition) {
 
 TEST_F(FontTest, TextColoursAreTheComponentsTimes255Truncated) {
   Font font(kInterfaceFont, 64);
-  for (bool buffer : {false, true}) {
-    ClearWindow();
-    const V3 colour(0.5f, 1.0f, 0.25f); // 127.5 and 63.75: truncated, not rounded
-    if (buffer)
-      TextBuffer("I", font, 1).Draw(V2(100, 100), colour, 1, true);
-    else
-      TheRenderer().DrawText(font, "I", V2(100, 100), 1, colour, 1, true);
-    const std::vector<Rgba> pixels = WindowPixels();
-    const Box box = Drawn(pixels);
-    const Rgba middle = pixels[static_cast<std::size_t>((box.top + box.bottom) / 2) * kWindowWidth +
-                               (box.left + box.right) / 2];
-    EXPECT_EQ(middle, (Rgba{127, 255, 63, 255})) << (buffer ? "buffer" : "DrawText");
-  }
+  const struct {
+    const char* what;
+    V3 colour;
+    Rgba drawn;
+  } cases[] = {
+      {"127.5 and 63.75: truncated, not rounded", V3(0.5f, 1.0f, 0.25f), {127, 255, 63, 255}},
+      {"nothing of red, 254.745 of blue", V3(0.0f, 1.0f, 0.999f), {0, 255, 254, 255}},
+      {"outside a byte: held within 0 to 255", V3(-0.5f, 1.5f, 0.0f), {0, 255, 0, 255}},
+  };
+  for (const auto& c : cases)
+    for (bool buffer : {false, true}) {
+      ClearWindow();
+      if (buffer)
+        TextBuffer("I", font, 1).Draw(V2(100, 100), c.colour, 1, true);
+      else
+        TheRenderer().DrawText(font, "I", V2(100, 100), 1, c.colour, 1, true);
+      const std::vector<Rgba> pixels = WindowPixels();
+      const Box box = Drawn(pixels);
+      const Rgba middle = pixels[static_cast<std::size_t>((box.top + box.bottom) / 2) * kWindowWidth +
+                                 (box.left + box.right) / 2];
+      EXPECT_EQ(middle, c.drawn) << c.what << (buffer ? " (buffer)" : " (DrawText)");
+    }
 }
 
 TEST_F(FontTest, WorldTextIsCentredOnItsPointAndNotDrawnBehindTheCamera) {

@@ -301,7 +301,8 @@ TEST_F(WindowTest, ACriticalMessageClosesTheWindowBeforeItsBoxAppears) {
   // Keys go to the window under the pointer. Another test's window may open
   // over the box: raise it, point at it and press its button until it goes.
   for (int i = 0; i < 50 && !WindowsTitled("ERROR").empty(); ++i) {
-    Shell("xdotool windowraise " + boxes[0] + "; xdotool mousemove --sync --window " + boxes[0] +
+    // (--sync waits for the pointer to move, so it first leaves the box.)
+    Shell("xdotool windowraise " + boxes[0] + "; xdotool mousemove 0 0; xdotool mousemove --sync --window " + boxes[0] +
           " 20 20; xdotool key Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }

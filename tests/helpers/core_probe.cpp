@@ -31,6 +31,15 @@ int Run(const std::string& action, int argc, char** argv) {
     std::printf("entries %u\n", ProgramLog::GetEntries());
     return 0;
   }
+#ifndef _WIN32
+  if (action == "log-killed") {
+    // log-killed LINE...: each argument as one message, then the process is
+    // killed before any buffer could be written out at exit
+    for (int i = 2; i < argc; ++i) ProgramLog::Message(argv[i]);
+    std::raise(SIGKILL);
+    return 0;
+  }
+#endif
   if (action == "log-console") {
     ProgramLog::KeepToConsole();
     for (int i = 2; i < argc; ++i) ProgramLog::Message(argv[i]);
@@ -41,6 +50,10 @@ int Run(const std::string& action, int argc, char** argv) {
   if (action == "userdata") {
     std::printf("%s\n", GetUserDataPath().c_str());
     std::printf("%s\n", GetUserDataPath().c_str());
+    return 0;
+  }
+  if (action == "appdir") {
+    std::printf("%s\n", OS::GetAppDir().c_str());
     return 0;
   }
   if (action == "push101") {
@@ -132,6 +145,15 @@ struct FailsAtExit {
 };
 FailsAtExit gFailsAtExit;
 
+// Stands in for the application window: its closing is told on both
+// streams, so that a test sees where it falls among the log lines (standard
+// output) and the message box (standard error).
+void CloseWindow() {
+  std::fputs("window closed\n", stdout);
+  std::fflush(stdout);
+  std::fputs("window closed\n", stderr);
+}
+
 const int kTimedOutStatus = 124;
 
 // Ends the process with kTimedOutStatus once the seconds have passed, also
@@ -154,8 +176,14 @@ int main(int argc, char** argv) {
     argc -= 2;
     argv += 2;
   }
+  // with-window ACTION [ARG...]: the action, with an application window open
+  if (argc >= 3 && std::strcmp(argv[1], "with-window") == 0) {
+    Vex::SetCloseWindowHook(&CloseWindow);
+    argc -= 1;
+    argv += 1;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: core_probe [within SECONDS] ACTION [ARG...]\n");
+    std::fprintf(stderr, "usage: core_probe [within SECONDS] [with-window] ACTION [ARG...]\n");
     return 2;
   }
   if (std::strcmp(argv[1], "double-assert") == 0) {

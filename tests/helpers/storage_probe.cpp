@@ -48,6 +48,12 @@ int Run(const std::string& action, int argc, char** argv) {
     std::printf("%s\n", archive->GetFileName(std::atoi(argv[3])).c_str());
     return 0;
   }
+  if (action == "archive-size" && argc > 3) {
+    // archive-size PATH INDEX: the size of one entry
+    AutoPtr<Archive> archive(Archive::Open(argv[2]));
+    std::printf("%u\n", archive->GetFileSize(std::atoi(argv[3])));
+    return 0;
+  }
   if (action == "archive-write" && argc > 4) {
     // archive-write PATH NAME TEXT: writes one entry and lets destruction write back
     AutoPtr<Archive> archive(Archive::Open(argv[2]));

@@ -37,10 +37,13 @@ void SaveBlocks(const DiffImpl& diff, Serializer& saver) {
   const std::vector<DiffBlock*>& blocks = diff.blocks;
   const uint present = static_cast<uint>(blocks.size() - std::count(blocks.begin(), blocks.end(), nullptr));
   uint id = saver.AddUniquePointers(present);
-  // The blocks' lengths add up to the target's in a diff that applies; the
-  // guess never asks for more than the stream can take.
-  const uint64 guess =
-      std::min<uint64>(saver.GetBytesLeft(), static_cast<uint64>(kBlockHead) * blocks.size() + diff.targetSize);
+  // Room for every block's head and every literal byte (copied runs store
+  // none of theirs), never more than the stream can take: a 32-bit process
+  // has no address space to spare for a guess from the target's length.
+  uint64 literal = 0;
+  for (const DiffBlock* block : blocks)
+    if (block && block->GetSerializationID() == DirectBlock::kSerializationID) literal += block->GetLength();
+  const uint64 guess = std::min<uint64>(saver.GetBytesLeft(), static_cast<uint64>(kBlockHead) * blocks.size() + literal);
   uchar* start = saver.ReserveBytes(static_cast<uint>(guess));
   uchar* at = start;
   uchar* end = start + guess;

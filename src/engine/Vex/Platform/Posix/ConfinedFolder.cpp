@@ -58,6 +58,14 @@ private:
 
 bool gNoOpenat2 = false;
 
+// The error of a component of the fallback's walk that did not open: ELOOP
+// (refused as leading outside, as every link is here) when the component
+// is a link, otherwise the error itself.
+int RefusedLinkOr(int folder, const std::string& part, int error) {
+  struct stat info;
+  return ::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) ? ELOOP : error;
+}
+
 // The fallback: one component at a time, no link followed at all.
 int OpenWalking(int root, const std::string& path, int flags, mode_t mode) {
   std::vector<std::string> parts;
@@ -78,10 +86,25 @@ int OpenWalking(int root, const std::string& path, int flags, mode_t mode) {
   if (!dir.Valid()) return -1;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const int next = ::openat(dir.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return -1;
+    if (next < 0) {
+      errno = RefusedLinkOr(dir.Get(), parts[i], errno);
+      return -1;
+    }
     dir.Reset(next);
   }
-  return ::openat(dir.Get(), parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = ::openat(dir.Get(), parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    errno = RefusedLinkOr(dir.Get(), parts.back(), errno);
+    return -1;
+  }
+  // O_PATH with O_NOFOLLOW opens a link itself: refused like any other.
+  struct stat info;
+  if ((flags & O_PATH) && ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) {
+    ::close(fd);
+    errno = ELOOP;
+    return -1;
+  }
+  return fd;
 }
 
 // Opens path below the folder of root without following a link that leaves
