@@ -69,8 +69,7 @@ UIMultiLayout* UIMultiLayout::Get() { return Active().empty() ? nullptr : Active
 
 void UIMultiLayout::Unlink() {
   std::vector<UIMultiLayout*>& active = Active();
-  std::vector<UIMultiLayout*>::iterator it = std::find(active.begin(), active.end(), this);
-  if (it != active.end()) active.erase(it);
+  active.erase(std::remove(active.begin(), active.end(), this), active.end());
 }
 
 UIMultiLayout* CreateUIMultiLayout() { return new UIMultiLayoutImpl(); }

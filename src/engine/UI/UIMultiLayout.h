@@ -27,7 +27,7 @@ public:
   static UIMultiLayout* Get();
 
 protected:
-  // Takes the frame off the stack wherever it stands.
+  // Takes the frame off the stack wherever it stands, as often as it is there.
   void Unlink();
 };
 
