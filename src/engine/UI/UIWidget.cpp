@@ -1,6 +1,6 @@
 #include "UI/UIWidget.h"
 
-#include "UI/UIColors.h"
+#include "UI/Config.h"
 #include "UI/UIHost.h"
 
 #include <Module/SoundEngine.h>
@@ -183,11 +183,11 @@ void UIDrawable::Draw(UIState& state, UIWidget* w) {
   V3 colour = color ? color() : V3(1, 1, 1);
   if ((w->ml && (w->ml->onClick || w->ml->onDown || w->ml->onHover || w->ml->onRelease)) || w->toggleable) {
     const float hover = w->ml ? w->ml->hover : 0.0f;
-    const V3 h = w->ml && w->ml->hoverColor ? w->ml->hoverColor() : UISecondaryColor();
+    const V3 h = w->ml && w->ml->hoverColor ? w->ml->hoverColor() : Config::SecondaryColor()();
     colour = colour + (h - colour) * hover;
   }
   if (w->toggleable && w->toggleable->toggled)
-    colour = w->toggleable->toggleColor ? w->toggleable->toggleColor() : UIPrimaryColor();
+    colour = w->toggleable->toggleColor ? w->toggleable->toggleColor() : Config::PrimaryColor()();
   UIWidget* dragged = state.dragged;
   if (w->droppable && dragged && dragged->draggable && dragged->draggable->type == w->droppable->type) {
     if (!w->droppable->canDrop || w->droppable->canDrop(UIDropEvent{dragged, dragged->draggable->payload}))
