@@ -94,23 +94,28 @@ TEST(UILayoutScenario, AHiddenChildStillGetsItsGreedShareWithoutMovingTheCursor)
 
 TEST(UILayoutScenario, LeftOverSpaceIsSharedByGreed) {
   struct Case {
+    UILayout layout;
     float greedA, greedB;
-    float widthA, widthB;
+    float lengthA, lengthB;
   };
-  // Requests 30 and 45, spacing 5: 100 pixels left over in a row of 180.
-  const Case cases[] = {{1, 3, 55, 120}, {1, 1, 80, 95}, {0, 2, 30, 145}, {0, 0, 30, 45}};
+  // Requests 30 and 45 along the layout, spacing 5: 100 pixels left over in 180.
+  const Case cases[] = {{UILayoutHorizontal, 1, 3, 55, 120}, {UILayoutHorizontal, 1, 1, 80, 95},
+                        {UILayoutHorizontal, 0, 2, 30, 145}, {UILayoutHorizontal, 0, 0, 30, 45},
+                        {UILayoutVertical, 1, 3, 55, 120},   {UILayoutVertical, 0, 2, 30, 145}};
   for (const Case& c : cases) {
     UIScenario s;
-    UIWidget* a = Child(V2(30, 10), V2(c.greedA, 0));
-    UIWidget* b = Child(V2(45, 10), V2(c.greedB, 0));
-    UIWidget* row = s.Add(Group(UILayoutHorizontal, V2(180, 10), {a, b}));
-    row->SetSpaceFilling(true);
+    const unsigned axis = c.layout == UILayoutHorizontal ? 0 : 1;
+    const auto along = [axis](float length, float across) { return axis == 0 ? V2(length, across) : V2(across, length); };
+    UIWidget* a = Child(along(30, 10), along(c.greedA, 0));
+    UIWidget* b = Child(along(45, 10), along(c.greedB, 0));
+    UIWidget* group = s.Add(Group(c.layout, along(180, 10), {a, b}));
+    group->SetSpaceFilling(true);
     s.Frames(2);
-    EXPECT_EQ(a->base->maxSize.x, c.widthA) << c.greedA << " " << c.greedB;
-    EXPECT_EQ(b->base->maxSize.x, c.widthB) << c.greedA << " " << c.greedB;
-    EXPECT_EQ(row->parent->GetOffset(b).x, c.widthA + 5) << c.greedA << " " << c.greedB;
+    EXPECT_EQ(a->base->maxSize[axis], c.lengthA) << c.layout << ": " << c.greedA << " " << c.greedB;
+    EXPECT_EQ(b->base->maxSize[axis], c.lengthB) << c.layout << ": " << c.greedA << " " << c.greedB;
+    EXPECT_EQ(group->parent->GetOffset(b)[axis], c.lengthA + 5) << c.layout << ": " << c.greedA << " " << c.greedB;
     if (c.greedA > 0) {
-      EXPECT_EQ(a->GetSize().x, c.widthA);
+      EXPECT_EQ(a->GetSize()[axis], c.lengthA);
     }
   }
   // Without space filling nothing is shared.

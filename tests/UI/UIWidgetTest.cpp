@@ -133,6 +133,60 @@ TEST(UIWidgetTest, ComponentsAreMadeOnceAndRemovedAndTheSettersThatCreateThem) {
   delete w;
 }
 
+TEST(UIWidgetTest, EveryComponentIsMadeOnceAndRemovedWithoutTouchingTheOthers) {
+  struct Case {
+    const char* name;
+    UIWidget* (UIWidget::*make)();
+    UIWidget* (UIWidget::*remove)();
+    const void* (*slot)(const UIWidget*);
+  };
+  const Case cases[] = {
+      {"base", &UIWidget::MakeBase, &UIWidget::RemoveBase, [](const UIWidget* w) -> const void* { return w->base.Get(); }},
+      {"parent", &UIWidget::MakeParent, &UIWidget::RemoveParent,
+       [](const UIWidget* w) -> const void* { return w->parent.Get(); }},
+      {"dock", &UIWidget::MakeDock, &UIWidget::RemoveDock, [](const UIWidget* w) -> const void* { return w->dock.Get(); }},
+      {"draggable", &UIWidget::MakeDraggable, &UIWidget::RemoveDraggable,
+       [](const UIWidget* w) -> const void* { return w->draggable.Get(); }},
+      {"drawable", &UIWidget::MakeDrawable, &UIWidget::RemoveDrawable,
+       [](const UIWidget* w) -> const void* { return w->drawable.Get(); }},
+      {"droppable", &UIWidget::MakeDroppable, &UIWidget::RemoveDroppable,
+       [](const UIWidget* w) -> const void* { return w->droppable.Get(); }},
+      {"key binding", &UIWidget::MakeKeyBinding, &UIWidget::RemoveKeyBinding,
+       [](const UIWidget* w) -> const void* { return w->keyBinding.Get(); }},
+      {"key listener", &UIWidget::MakeKeyListener, &UIWidget::RemoveKeyListener,
+       [](const UIWidget* w) -> const void* { return w->keyListener.Get(); }},
+      {"mouse listener", &UIWidget::MakeMouseListener, &UIWidget::RemoveMouseListener,
+       [](const UIWidget* w) -> const void* { return w->ml.Get(); }},
+      {"occluder", &UIWidget::MakeOccluder, &UIWidget::RemoveOccluder,
+       [](const UIWidget* w) -> const void* { return w->occluder.Get(); }},
+      {"scrollable", &UIWidget::MakeScrollable, &UIWidget::RemoveScrollable,
+       [](const UIWidget* w) -> const void* { return w->scrollable.Get(); }},
+      {"toggleable", &UIWidget::MakeToggleable, &UIWidget::RemoveToggleable,
+       [](const UIWidget* w) -> const void* { return w->toggleable.Get(); }},
+      {"tooltip", &UIWidget::MakeTooltip, &UIWidget::RemoveTooltip,
+       [](const UIWidget* w) -> const void* { return w->tooltip.Get(); }},
+      {"cursor", &UIWidget::MakeCustomCursor, &UIWidget::RemoveCustomCursor,
+       [](const UIWidget* w) -> const void* { return w->cursor.Get(); }},
+  };
+  UIWidget* w = CreateUIWidget();
+  for (const Case& c : cases) {
+    (w->*c.make)();
+    const void* made = c.slot(w);
+    EXPECT_NE(made, nullptr) << c.name;
+    EXPECT_EQ(c.slot((w->*c.make)()), made) << c.name;
+  }
+  for (const Case& c : cases) {
+    if (c.slot(w) == w->base.Get()) continue; // the others need the base; it goes last
+    EXPECT_EQ(c.slot((w->*c.remove)()), nullptr) << c.name;
+    EXPECT_EQ(c.slot((w->*c.remove)()), nullptr) << c.name;
+    EXPECT_NE(w->base.Get(), nullptr) << c.name;
+  }
+  for (const Case& c : cases) EXPECT_EQ(c.slot(w) == nullptr, std::string(c.name) != "base") << c.name;
+  EXPECT_EQ(w->RemoveBase()->base.Get(), nullptr);
+  w->MakeBase();
+  delete w;
+}
+
 TEST(UIWidgetTest, TheTreeAccessorsFollowTheParentWidgets) {
   UIWidget* root = CreateUIGroupY();
   UIWidget* a = CreateUIWidget();
@@ -262,6 +316,43 @@ TEST(UIWidgetScenario, TheMouseMustLieInsideTheClipRectangle) {
   EXPECT_EQ(calls.names, (std::vector<std::string>{"inside"}));
 }
 
+// The mouse is tested where the containers place a widget: the group's own
+// offset, its scroll offset and the dock's places, with the group's own
+// listener after its children and docked widgets.
+TEST(UIWidgetScenario, ListenersTakeTheMouseWhereTheirContainersPlaceThem) {
+  UIScenario s;
+  s.host.frameTime = 0;
+  Calls calls;
+  UIWidget* group = s.Add(Placed(CreateUIWidget(), V2(100, 100))->SetLayout(UILayoutFree)->SetClips(false), V2(100, 100));
+  group->SetExpandable(false, false)->SetPosition(V2(30, 0))->SetOnClick(Record(calls, "group"));
+  group->Add(Placed(CreateUIWidget(), V2(20, 20))->SetOnClick(Record(calls, "child")), V2(10, 10));
+  group->Dock(Placed(CreateUIWidget(), V2(20, 20))->SetOnClick(Record(calls, "right")), UIDockRightTop);
+  group->Dock(Placed(CreateUIWidget(), V2(20, 20))->SetOnClick(Record(calls, "below")), UIDockBelowLeft);
+  UIWidget* list = s.Add(Placed(CreateUIGroupY(), V2(50, 50))->SetExpandable(false, false)->SetClips(true), V2(0, 300));
+  list->MakeScrollable();
+  list->Add(Placed(CreateUIWidget(), V2(40, 200))->SetOnClick(Record(calls, "scrolled")));
+  list->scrollable->scroll = list->scrollable->scrollTarget = -100;
+  struct Case {
+    V2 mouse;
+    const char* name;
+    V2 local;
+  };
+  const Case cases[] = {{V2(150, 120), "child", V2(10, 10)},  {V2(245, 110), "right", V2(10, 10)},
+                        {V2(140, 215), "below", V2(10, 10)},  {V2(135, 120), "group", V2(35, 20)},
+                        {V2(5, 305), "scrolled", V2(5, 105)}, {V2(5, 250), "", V2()},
+                        {V2(125, 120), "", V2()}};
+  for (const Case& c : cases) {
+    calls.names.clear();
+    calls.positions.clear();
+    s.MoveMouse(c.mouse.x, c.mouse.y);
+    s.Click();
+    EXPECT_EQ(calls.names, c.name[0] ? std::vector<std::string>{c.name} : std::vector<std::string>{}) << c.mouse;
+    if (!calls.positions.empty()) {
+      EXPECT_EQ(calls.positions[0], c.local) << c.mouse;
+    }
+  }
+}
+
 TEST(UIWidgetScenario, WheelScrollsTheScrollableUnderTheMouseTowardsItsTarget) {
   UIScenario s;
   s.host.frameTime = 0.1f;
@@ -298,6 +389,7 @@ TEST(UIWidgetScenario, ADragStartsInTheFrameAfterThePressAndSnapsBackOnRelease) 
   EXPECT_EQ(s.state.mouseFocus, nullptr);
   EXPECT_FALSE(w->HasMouseFocus());
   EXPECT_EQ(calls.Count("down"), 2);
+  EXPECT_EQ(calls.Count("hover"), 2);
   s.MoveMouse(130, 70);
   s.SetButton(false);
   s.Frame();
@@ -483,8 +575,10 @@ TEST(UIWidgetScenario, AnOccluderHidesWhatLiesInsideItFromTheNextFrameAndNotWhat
   UIScenario s;
   PaintedWidget* inside = Painted(V2(20, 20));
   PaintedWidget* straddling = Painted(V2(20, 20));
+  PaintedWidget* corner = Painted(V2(20, 20)); // touching the occluder's lower right edges
   PaintedWidget* cover = Painted(V2(100, 100));
   s.Add(inside, V2(10, 10));
+  s.Add(corner, V2(80, 80));
   s.Add(straddling, V2(90, 10));
   s.Add(cover, V2(0, 0));
   cover->MakeOccluder(true);
@@ -493,6 +587,7 @@ TEST(UIWidgetScenario, AnOccluderHidesWhatLiesInsideItFromTheNextFrameAndNotWhat
   EXPECT_EQ(s.state.occluders.size(), 1u);
   s.Frames(2);
   EXPECT_EQ(inside->paintings.size(), 1u);
+  EXPECT_EQ(corner->paintings.size(), 1u);
   EXPECT_EQ(straddling->paintings.size(), 3u);
   // An occluder is never hidden by itself, also when it is behind itself.
   EXPECT_EQ(cover->paintings.size(), 3u);
