@@ -17,6 +17,12 @@
 #include <new>
 #include <vector>
 
+// The replacement operators below allocate with malloc and free with free;
+// GCC, seeing them inlined into callers, takes the pair for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 
 // Allocations counted while `counting` is set.
