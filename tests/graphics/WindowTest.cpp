@@ -298,12 +298,17 @@ TEST_F(WindowTest, ACriticalMessageClosesTheWindowBeforeItsBoxAppears) {
   ASSERT_EQ(boxes.size(), 1u) << "no box appeared";
   // The box is up and the probe's window is gone.
   EXPECT_TRUE(WindowsTitled(title).empty());
-  // Keys go to the window under the pointer. Another test's window may open
-  // over the box: raise it, point at it and press its button until it goes.
-  for (int i = 0; i < 50 && !WindowsTitled("ERROR").empty(); ++i) {
-    // (--sync waits for the pointer to move, so it first leaves the box.)
-    Shell("xdotool windowraise " + boxes[0] + "; xdotool mousemove 0 0; xdotool mousemove --sync --window " + boxes[0] +
-          " 20 20; xdotool key Return");
+  // Keys go to the focused window, or to the one under the pointer while
+  // nothing holds the focus. Another test's window may open over the box or
+  // take the focus: raise the box, point at it, give it the focus and press
+  // its button until it goes. (--sync waits for the pointer to move, so it
+  // first leaves the box; each round is bounded in time.)
+  // (The box is looked up by its id: a search of all windows can come back
+  // empty while another test's window closes.)
+  const auto boxIsUp = [&boxes]() { return !Shell("xdotool getwindowname " + boxes[0] + " 2>/dev/null").empty(); };
+  for (int i = 0; i < 50 && boxIsUp(); ++i) {
+    Shell("timeout 10 sh -c 'xdotool windowraise " + boxes[0] + "; xdotool mousemove 0 0; xdotool mousemove --sync --window " +
+          boxes[0] + " 20 20; xdotool windowfocus " + boxes[0] + "; xdotool key Return'");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   const ChildResult run = probe.Wait();
