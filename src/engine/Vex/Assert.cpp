@@ -20,6 +20,7 @@ namespace {
 CloseWindowHook gCloseWindow = nullptr;
 SectionNameHook gSectionName = nullptr;
 std::atomic<bool> gReporting(false);
+std::atomic<bool> gEndingOnFailure(false);
 
 // A broken invariant must never look like success to whoever ran the program.
 const int kAssertExitStatus = 3;
@@ -42,6 +43,9 @@ void CloseApplicationWindow() {
   if (gCloseWindow) gCloseWindow();
 }
 
+bool IsEndingOnFailure() { return gEndingOnFailure.load(); }
+void MarkEndingOnFailure() { gEndingOnFailure.store(true); }
+
 const char* GetOpenSectionName() {
   const char* name = gSectionName ? gSectionName() : nullptr;
   return name ? name : "";
@@ -50,6 +54,7 @@ const char* GetOpenSectionName() {
 void AssertFailure(const char* file, int line, const char* statement) {
   // A failure raised while a report is being written ends the process at once.
   if (gReporting.exchange(true)) std::_Exit(kAssertExitStatus);
+  MarkEndingOnFailure();
 
   const std::string userData = GetUserDataPath();
   // Binary: the log holds the same bytes, "\n" line ends, on every platform.

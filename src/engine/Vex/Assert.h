@@ -17,6 +17,12 @@ void SetSectionNameHook(SectionNameHook hook);      // names the open profiler s
 void CloseApplicationWindow();                      // calls the hook when set
 const char* GetOpenSectionName();                   // "" without a profiler
 
+// True once the process is ending through a broken invariant or a critical
+// message, so that work done at exit (storing the configuration) can skip
+// state that was left half-built.
+bool IsEndingOnFailure();
+void MarkEndingOnFailure();                         // ProgramLog::Critical calls it
+
 } // namespace Vex
 
 #define VEX_ASSERT_FAILURE(file, line, statement) ::Vex::AssertFailure((file), (line), (statement))

@@ -59,6 +59,7 @@ void Warning(const std::string& text) { Write("[Warning] " + text); }
 void Error(const std::string& text) { Write("[Error] " + text); }
 
 void Critical(const std::string& text) {
+  MarkEndingOnFailure();
   CloseApplicationWindow();
   Write("[CRITICAL] " + text);
   Write("Shutting down due to critical error.");

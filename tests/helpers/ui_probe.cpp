@@ -1,0 +1,77 @@
+// Runs one misuse of the widget toolkit chosen by the first argument, so
+// that tests can watch the broken invariant it reports.
+
+#include <Vex/UI/UIWidget.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void Nothing(UIWidget*) {}
+void NoMouse(UIMouseEvent) {}
+
+// A widget that draws, for the passes.
+class Painted : public UIWidget, public UIDrawHandler {
+public:
+  Painted() {
+    MakeDrawable();
+    drawable->handler = this;
+  }
+  void Draw(UIWidget*, UIState&, const UIDrawInfo&) override {}
+};
+
+int Run(const std::string& action) {
+  UIWidget* w = CreateUIWidget();
+  const Generic<void, UIWidget*> callback(&Nothing);
+  const Generic<void, UIMouseEvent> mouse(&NoMouse);
+  if (action == "set-color") w->SetColor(Vex::V3(1, 0, 0));
+  if (action == "set-color-generic") w->SetColor(Generic<Vex::V3>(Vex::V3(1, 0, 0)));
+  if (action == "set-hover-color") w->SetHoverColor(Vex::V3(1, 0, 0));
+  if (action == "set-can-drop") w->SetCanDrop(Generic<bool, UIDropEvent>());
+  if (action == "set-dock-padding") w->SetDockPadding(Vex::V2(1, 1));
+  if (action == "set-locked") w->SetLocked(true);
+  if (action == "clear") w->Clear();
+  if (action == "get-child") w->GetChild(0);
+  if (action == "remove") w->Remove(w);
+  if (action == "set-child-offset") w->SetChildOffset(w, Vex::V2(0, 0));
+  if (action == "set-min-size") w->SetMinSize(Vex::V2(0, 0));
+  if (action == "set-space-filling") w->SetSpaceFilling(true);
+  if (action == "set-spacing") w->SetSpacing(1);
+  if (action == "toggle") w->Toggle();
+  if (action == "on-delete-twice") w->SetOnDelete(callback)->SetOnDelete(callback);
+  if (action == "on-resize-twice") w->SetOnResize(callback)->SetOnResize(callback);
+  if (action == "on-update-twice") w->SetOnUpdate(callback)->SetOnUpdate(callback);
+  if (action == "on-click-twice") w->SetOnClick(mouse)->SetOnClick(mouse);
+  if (action == "on-down-twice") w->SetOnDown(mouse)->SetOnDown(mouse);
+  if (action == "on-hover-twice") w->SetOnHover(mouse)->SetOnHover(mouse);
+  if (action == "on-release-twice") w->SetOnRelease(mouse)->SetOnRelease(mouse);
+  if (action == "request-without-handler") w->MakeDrawable()->base->GetRequest(w);
+  if (action == "state-push-101") {
+    UIState state;
+    for (int i = 0; i < 100; ++i) state.offsets.Push(Vex::V2(0, 0));
+  }
+  if (action == "state-offsets-empty") {
+    UIState state;
+    state.offsets.Pop();
+    state.offsets.Pop();
+  }
+  if (action == "state-opacities-empty") {
+    UIState state;
+    state.opacities.Pop();
+    state.opacities.Top();
+  }
+  if (action == "empty-occluder") {
+    // An occluder without its value, drawn opaque.
+    UIState state;
+    Painted* p = new Painted();
+    p->MakeOccluder()->SetOpacity(1, true);
+    UIRunFrame(state, p);
+  }
+  std::printf("unknown action %s\n", action.c_str());
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return Run(argc > 1 ? argv[1] : ""); }
