@@ -1,6 +1,9 @@
 // Prints one table comparing, side by side in one run:
 //   - a shader Load of a pair already loaded against the first, uncached
 //     load of a pair (compiling, linking and one draw);
+//   - GetShader of a new icon whose header is in the shader map against the
+//     first GetShader of a new icon (building its shader and one draw), and
+//     Icon::Random building its field and header against that first build;
 //   - a uniform set by name against by location;
 //   - DrawMesh of a static 100,000-triangle mesh against DrawVertices of the
 //     same vertices and indices;
@@ -14,6 +17,8 @@
 
 #include <Vex/Font.h>
 #include <Vex/GL.h>
+#include <Vex/Icon.h>
+#include <Vex/IconImpl.h>
 #include <Vex/Mesh.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
@@ -28,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Vex;
 
@@ -125,6 +131,32 @@ int main() {
   const double cached = SecondsEach(10000, [&] { std::unique_ptr<Shader> shader(CreateShader(kVertex, kFragment)); });
   Row("shader Load", "cached pair", cached, "first load (compile, link, one draw)", uncached, "under 1 %",
       cached < uncached / 100);
+
+  // Icons. Ten random icons built for the first time (their headers new to
+  // the map, so each compiles and links), drawn once each; then new icons of
+  // the same fields, whose headers the map has; then Icon::Random with its
+  // header alone, on the CPU.
+  std::vector<std::unique_ptr<Icon>> icons;
+  const int iconCount = 10;
+  const double firstBuild = SecondsEach(iconCount, [&] {
+    icons.emplace_back(Icon::Random(static_cast<int>(icons.size()) + 1));
+    renderer.SetShader(icons.back()->GetShader())->DrawQuad(V2(-1, -1), V2(1, 1), 0)->Flush();
+  });
+  int next = 0;
+  const double mapped = SecondsEach(10000, [&] {
+    IconImpl* built = static_cast<IconImpl*>(icons[static_cast<std::size_t>(next++ % iconCount)].get());
+    std::unique_ptr<Icon> icon(CreateIcon(built->density, built->origin, built->du, built->dv));
+    icon->GetShader();
+  });
+  Row("icon GetShader", "a new icon, its header in the map", mapped, "first GetShader (compile, link, one draw)",
+      firstBuild, "under 1 %", mapped < firstBuild / 100);
+  next = 0;
+  const double random = SecondsEach(10000, [&] {
+    std::unique_ptr<Icon> icon(Icon::Random(next++ % iconCount + 1));
+    static_cast<IconImpl*>(icon.get())->GetHeader();
+  });
+  Row("Icon::Random (CPU: field and header)", "Random + header", random, "first GetShader", firstBuild,
+      "under 1 %", random < firstBuild / 100);
 
   // Uniforms. The name is found once, then taken from the program's table.
   const int location = held->GetLocation("height");

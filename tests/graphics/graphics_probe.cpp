@@ -6,6 +6,7 @@
 // standard error (the window system's connection stays open).
 
 #include "GraphicsSupport.h"
+#include "IconProbe.h"
 #include "TextureProbe.h"
 
 #include <Vex/Assert.h>
@@ -344,6 +345,7 @@ int Run(const std::string& action, int argc, char** argv) {
   }
 
   if (VexTest::RunTextureAction(action, argument, window)) return 0;
+  if (VexTest::RunIconAction(action, window)) return 0;
 
   std::fprintf(stderr, "graphics_probe: unknown action '%s'\n", action.c_str());
   return 2;
