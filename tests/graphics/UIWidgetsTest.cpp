@@ -269,8 +269,8 @@ TEST_F(UIWidgetsTest, AMultiLineLabelReWrapsAtFivePixelsOrMoreAndNeverNarrowerTh
     unsigned wraps;
     float width;
   };
-  const Step steps[] = {{200, 2, 200}, {204, 2, 200}, {196, 2, 200}, {205, 3, 205}, {100, 4, 200},
-                        {103, 4, 200}, {400, 5, 400}, {395.5f, 5, 400}, {395, 6, 395}};
+  const Step steps[] = {{200, 1, 200}, {204, 1, 200}, {196, 1, 200}, {205, 2, 205}, {100, 3, 200},
+                        {103, 3, 200}, {400, 4, 400}, {395.5f, 4, 400}, {395, 5, 395}};
   for (const Step& s : steps) {
     label->Draw(label.Get(), state, UIDrawInfo{V2(10, 10), V2(10 + s.drawn, 300), V3(1, 1, 1), 1});
     EXPECT_EQ(label->wraps, s.wraps) << s.drawn;
@@ -309,6 +309,7 @@ TEST_F(UIWidgetsTest, ALabelIsLaidOutAgainOnlyWhenItsTextChanges) {
   UILabelImpl* label =
       static_cast<UILabelImpl*>(CreateUILabel(Generic<std::string>(&texts, &Texts::Read), 1, false));
   EXPECT_EQ(texts.reads, 1);
+  EXPECT_EQ(label->GetRequest(), GetUIResources().font.GetStringSize("same", 0.5f)); // 0.5 x scale
   scene.Add(label, V2(10, 10));
   scene.Frames(5);
   EXPECT_EQ(label->builds, 1u);
@@ -369,6 +370,16 @@ TEST_F(UIWidgetsTest, ThePickersPucksSitWhereTheColourIs) {
   EXPECT_NEAR(hue->GetPosition().y, 100 - 17.5f, 0.01f);
   EXPECT_NEAR(lightness->GetPosition().x, 100 + 80 - 17.5f, 0.01f); // lightness 0.5: e = 0
   EXPECT_NEAR(lightness->GetPosition().y, 100 - 17.5f, 0.01f);
+  // Pressed in the lightness ring, the puck goes to 0.8 of the half size.
+  scene.MoveMouse(100, 100 + 75);
+  scene.Click();
+  EXPECT_NEAR(lightness->GetPosition().x, 100 - 17.5f, 0.01f);
+  EXPECT_NEAR(lightness->GetPosition().y, 100 + 80 - 17.5f, 0.01f);
+  // Pressed inside, the hue puck goes to the point pressed.
+  scene.MoveMouse(100 - 30, 100);
+  scene.Click();
+  EXPECT_NEAR(hue->GetPosition().x, 100 - 30 - 17.5f, 0.01f);
+  EXPECT_NEAR(hue->GetPosition().y, 100 - 17.5f, 0.01f);
 }
 
 ConfigEntryBool* DevSwitch(const char* name) {
@@ -475,9 +486,10 @@ TEST_F(UIWidgetsTest, ButtonsClosersAndBindingsActOnTheirTargets) {
   UIWidget* toggle = CreateUIButton("Flag");
   CreateUIToggleBinding(toggle, &flag);
   scene.Add(toggle, V2(0, 300));
-  UIWidget* shown = CreateUIWidget();
+  UIWidget* shown = CreateUIWidget()->SetVisible(true, true);
   UIWidget* shower = CreateUIButton("Show");
   CreateUIToggleBinding(shower, shown);
+  EXPECT_LT(shown->base->opacity, 0.01f); // hidden at once
   scene.Add(shown, V2(600, 600));
   scene.Add(shower, V2(0, 500));
   EXPECT_FALSE(shown->IsVisible());
@@ -583,6 +595,86 @@ TEST_F(UIWidgetsTest, AnImageKeepsItsAspect) {
   };
   const Case cases[] = {{V2(100, 100), V2(100, 50)}, {V2(100, 20), V2(40, 20)}, {V2(0, 10), V2(0, 0)}};
   for (const Case& c : cases) EXPECT_EQ(image->drawable->handler->GetSize(c.size), c.drawn) << c.size;
+}
+
+// Every drawing widget lights its own rectangle over grey and leaves the
+// window around it alone.
+TEST_F(UIWidgetsTest, EachDrawingWidgetPaintsWithinItsRectangle) {
+  static float half = 0.5f;
+  static V3 rgb(0.9f, 0.2f, 0.1f), hsl(0.3f, 1, 0.5f);
+  struct Case {
+    const char* name;
+    UIWidget* (*make)();
+    V2 lit; // a point the widget lights, relative to its corner (it is 100 x 100)
+  };
+  const Case cases[] = {
+      {"arrow", [] { return CreateUIArrow(V2(1, 0)); }, V2(60, 50)},
+      {"bar", [] { return CreateUIBar(Generic<float>(&half), 0); }, V2(25, 50)},
+      {"box", [] { return CreateUIBox(1)->SetColor(V3(1, 1, 1)); }, V2(50, 50)},
+      {"colour puck", [] { return CreateUIColorPuck(Generic<V3>(&rgb)); }, V2(50, 50)},
+      {"colour wheel", [] { return CreateUIColorWheel(Generic<V3>(&hsl)); }, V2(21, 50)},
+      {"divider", [] { return CreateUIDivider()->SetGreed(V2(0, 0)); }, V2(50, 50)},
+      {"gauge", [] { return CreateUIGauge(Generic<float>(&half), 0.4f, 0.1f); }, V2(70, 50)}, // radius in half sizes
+      {"outline", [] { return CreateUIOutline(); }, V2(50, 0)},
+      {"target box", [] { return CreateUITargetBox(); }, V2(1, 1)},
+      {"puck", [] { return CreateUIPuck(); }, V2(50, 50)},
+      {"panel", [] { return CreateUIPanel()->SetColor(V3(1, 1, 1)); }, V2(50, 50)},
+  };
+  const Rgba grey = {128, 128, 128, 255};
+  for (const Case& c : cases) {
+    TheRenderer().Clear(Vex::V4(0.5f, 0.5f, 0.5f, 1));
+    Scene scene;
+    UIWidget* w = c.make()->Resize(V2(100, 100), false)->SetVisible(true, true);
+    scene.Add(w, V2(300, 300));
+    scene.Frames(2);
+    TheRenderer().Clear(Vex::V4(0.5f, 0.5f, 0.5f, 1));
+    scene.Frame();
+    EXPECT_FALSE(Near(At(300 + c.lit.x, 300 + c.lit.y), grey, 8)) << c.name << " " << At(300 + c.lit.x, 300 + c.lit.y);
+    // Beyond the panel's shadow nothing changes.
+    EXPECT_EQ(CountOther(V2(100, 100), V2(230, 500), grey, 1), 0) << c.name;
+    EXPECT_EQ(CountOther(V2(470, 100), V2(600, 500), grey, 1), 0) << c.name;
+  }
+}
+
+// The image is its texture plus the widget's colour, at the aspect kept.
+TEST_F(UIWidgetsTest, AnImageDrawsItsTexturePlusItsColour) {
+  std::vector<unsigned char> pixels(40 * 20 * 4, 100);
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  Vex::AutoPtr<Vex::Texture> texture(new Vex::Texture());
+  texture->Create(40, 20, Vex::EasyGL::TextureFormat::RGBA8, Vex::EasyGL::PixelFormat::RGBA,
+                  Vex::EasyGL::DataFormat::UnsignedByte, pixels.data());
+  Scene scene;
+  UIWidget* image = CreateUIImage(texture)->SetColor(V3(0, 0, 0.5f))->Resize(V2(100, 100), false);
+  scene.Add(image->SetGreed(V2(0, 0))->SetVisible(true, true), V2(300, 300));
+  scene.Frames(2);
+  TheRenderer().Clear(Vex::V4(0, 0, 0, 1));
+  scene.Frame();
+  const Rgba middle = At(350, 325);
+  EXPECT_TRUE(Near(middle, Rgba{100, 100, 228, 255}, 4)) << middle;
+  EXPECT_TRUE(Near(At(350, 375), kBlack, 0)) << At(350, 375); // below the drawn 100 x 50
+}
+
+// A shadowed label has black pixels beside its text; one without has none.
+TEST_F(UIWidgetsTest, ALabelsShadowIsBlack) {
+  for (bool shadow : {false, true}) {
+    TheRenderer().Clear(Vex::V4(0.5f, 0.5f, 0.5f, 1));
+    Scene scene;
+    UIWidget* label = CreateUILabel("Shadowed text", 2, shadow)->SetVisible(true, true);
+    scene.Add(label, V2(100, 100));
+    scene.Frames(2);
+    TheRenderer().Clear(Vex::V4(0.5f, 0.5f, 0.5f, 1));
+    scene.Frame();
+    int dark = 0;
+    for (int y = 95; y < 160; ++y)
+      for (int x = 95; x < 400; ++x) {
+        const Rgba p = At(x, y);
+        dark += p.r < 40 && p.g < 40 && p.b < 40;
+      }
+    if (shadow)
+      EXPECT_GT(dark, 50);
+    else
+      EXPECT_EQ(dark, 0);
+  }
 }
 
 } // namespace

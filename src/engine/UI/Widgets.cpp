@@ -622,7 +622,7 @@ void UILabelImpl::Draw(UIWidget* w, UIState&, const UIDrawInfo& info) {
 V2 UILabelImpl::GetRequest() { return buffer->GetSize(); }
 
 UIMultiLabelImpl::UIMultiLabelImpl(const std::string& text_, float width_, float scale_, bool shadow_)
-    : text(text_), width(width_), scale(scale_), shadow(shadow_), wrapWidth(width_) {
+    : text(text_), width(width_), scale(scale_), shadow(shadow_), wrapSize(width_, 0), wrapWidth(width_) {
   Justify(0, 0);
   SetGreed(V2(1, 0));
   Wrap(width);

@@ -73,7 +73,7 @@ public:
   float gap = 10;
   std::vector<Vex::AutoPtr<Vex::TextBuffer>> lines;
   float height = 0;
-  Vex::V2 wrapSize;  // the drawn size at the last wrap
+  Vex::V2 wrapSize;  // the drawn size at the last wrap (the width at construction)
   float wrapWidth;   // the width of the last wrap
   unsigned wraps = 0;
 
