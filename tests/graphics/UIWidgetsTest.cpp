@@ -1,4 +1,5 @@
 #include "GraphicsSupport.h"
+#include "support/ManualTime.h"
 #include "support/UIScenario.h"
 
 #include <UI/ConfigImpl.h>
@@ -537,6 +538,35 @@ TEST_F(UIWidgetsTest, BindersShowNoBindingForAnEmptyBinding) {
   EXPECT_EQ(axisLabel->text, "No Binding");
   EXPECT_EQ(buttonLabel->text, "No Binding");
   EXPECT_EQ(axisBinder->GetChildren(), 3u); // the name and two sliders
+}
+
+// A click starts a capture; the capture stays open 0.1 s after an input is
+// captured, so the last of inputs arriving together wins; then it closes.
+TEST_F(UIWidgetsTest, AButtonBinderCapturesTheLastInputWithinATenthOfASecond) {
+  ManualTime time;
+  Scene scene;
+  Vex::AutoPtr<Vex::Button> binding;
+  UIWidget* binder = CreateUIButtonBinder(binding);
+  scene.Add(binder->SetVisible(true, true), V2(0, 0));
+  scene.Frames(3);
+  time.Advance(1); // long after the binder was made
+  scene.MoveMouse(10, 10);
+  scene.Click();
+  EXPECT_TRUE(binder->IsToggled());
+  scene.Frame(0, {Vex::Key::A});
+  ASSERT_TRUE(binding);
+  EXPECT_EQ(binding->GetName(), Vex::Button::Create(Vex::Key::A, false, false, false)->GetName());
+  time.Advance(0.05);
+  scene.Frame(0, {Vex::Key::B}); // still capturing
+  EXPECT_TRUE(binder->IsToggled());
+  const std::string b = Vex::Button::Create(Vex::Key::B, false, false, false)->GetName();
+  EXPECT_EQ(binding->GetName(), b);
+  time.Advance(0.2);
+  scene.Frame();
+  EXPECT_FALSE(binder->IsToggled());
+  scene.Frame(0, {Vex::Key::C}); // no longer capturing
+  EXPECT_EQ(binding->GetName(), b);
+  EXPECT_EQ(static_cast<UILabelImpl*>(binder->GetChild(0))->text, b);
 }
 
 // A panel with a label, a slider and a button over grey, checked region by
