@@ -318,8 +318,10 @@ TEST(UILayoutScenario, ADockRemovesItsFadedWidgetsAndPassesNoDeleteOn) {
   s.Frames(10);
   ASSERT_EQ(owner->dock->entries.size(), 1u);
   EXPECT_EQ(owner->dock->entries[0].widget, stays);
+  s.host.frameTime = 0.01f; // the owner fades over many frames
   owner->Delete();
   s.Frame();
+  ASSERT_EQ(s.root->GetChildren(), 1u);
   EXPECT_FALSE(stays->deleted);
 }
 

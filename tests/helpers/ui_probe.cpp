@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <string>
 
+// What the actions make stays reachable, so that a leak checker at the
+// report's exit finds nothing lost (external, so that the stores stay).
+UIWidget* gWidget = nullptr;
+UIWidget* gPainted = nullptr;
+UIState* gState = nullptr;
+
 namespace {
 
 void Nothing(UIWidget*) {}
@@ -24,7 +30,7 @@ public:
 };
 
 int Run(const std::string& action) {
-  UIWidget* w = CreateUIWidget();
+  UIWidget* w = gWidget = CreateUIWidget();
   const Generic<void, UIWidget*> callback(&Nothing);
   const Generic<void, UIMouseEvent> mouse(&NoMouse);
   if (action == "set-color") w->SetColor(Vex::V3(1, 0, 0));
@@ -49,26 +55,21 @@ int Run(const std::string& action) {
   if (action == "on-hover-twice") w->SetOnHover(mouse)->SetOnHover(mouse);
   if (action == "on-release-twice") w->SetOnRelease(mouse)->SetOnRelease(mouse);
   if (action == "request-without-handler") w->MakeDrawable()->base->GetRequest(w);
-  if (action == "state-push-101") {
-    UIState state;
+  UIState& state = *(gState = new UIState());
+  if (action == "state-push-101")
     for (int i = 0; i < 100; ++i) state.offsets.Push(Vex::V2(0, 0));
-  }
   if (action == "state-offsets-empty") {
-    UIState state;
     state.offsets.Pop();
     state.offsets.Pop();
   }
   if (action == "state-opacities-empty") {
-    UIState state;
     state.opacities.Pop();
     state.opacities.Top();
   }
   if (action == "empty-occluder") {
     // An occluder without its value, drawn opaque.
-    UIState state;
-    Painted* p = new Painted();
-    p->MakeOccluder()->SetOpacity(1, true);
-    UIRunFrame(state, p);
+    gPainted = (new Painted())->MakeOccluder()->SetOpacity(1, true);
+    UIRunFrame(state, gPainted);
   }
   if (action == "radio-group-empty") CreateUIRadioGroup({}, Generic<int, int>(&Same), 0, false);
   if (action == "radio-index-empty") {
