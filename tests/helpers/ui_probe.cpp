@@ -77,10 +77,9 @@ int Run(const std::string& action) {
     CreateUIRadioGroup({}, &index);
   }
   if (action == "radio-member-without-toggleable") {
-    UIState state;
-    UIWidget* group = CreateUIRadioGroup({w}, Generic<int, int>(&Same), -1, false);
+    gPainted = CreateUIRadioGroup({w}, Generic<int, int>(&Same), -1, false);
     w->RemoveToggleable();
-    UIRunFrame(state, group);
+    UIRunFrame(state, gPainted);
   }
   std::printf("unknown action %s\n", action.c_str());
   return 2;
