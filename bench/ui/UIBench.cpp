@@ -6,9 +6,15 @@
 //   - the same 1,000 widgets behind a full-screen opaque occluder: the
 //     painting calls it leaves;
 //   - the allocations made by the update pass (which lays out every
-//     container) and by the draw pass in the steady state, counted here.
+//     container) and by the draw pass in the steady state, counted here;
+//   - under a display, the widget library's rows (WidgetLibraryBench.cpp).
 
 #include "support/UIScenario.h"
+
+#ifdef VEX_UI_BENCH_WINDOW
+#include "WidgetLibraryBench.h"
+#include <cstring>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -158,5 +164,9 @@ int main() {
               results[1].updateAllocations == 0 && results[2].updateAllocations == 0 ? "met" : "missed",
               results[3].paintings == 1 ? "met" : "missed", results[1].updateMs + results[1].drawMs,
               results[1].updateMs + results[1].drawMs < 1 ? "met" : "missed");
+#ifdef VEX_UI_BENCH_WINDOW
+  const char* display = std::getenv("DISPLAY");
+  if (display && std::strlen(display) > 0) RunWidgetLibraryRows();
+#endif
   return 0;
 }

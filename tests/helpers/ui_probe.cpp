@@ -1,6 +1,7 @@
 // Runs one misuse of the widget toolkit chosen by the first argument, so
 // that tests can watch the broken invariant it reports.
 
+#include <Vex/UI/RadioGroup.h>
 #include <Vex/UI/UIWidget.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace {
 
 void Nothing(UIWidget*) {}
 void NoMouse(UIMouseEvent) {}
+int Same(int index) { return index; }
 
 // A widget that draws, for the passes.
 class Painted : public UIWidget, public UIDrawHandler {
@@ -67,6 +69,16 @@ int Run(const std::string& action) {
   if (action == "empty-occluder") {
     // An occluder without its value, drawn opaque.
     gPainted = (new Painted())->MakeOccluder()->SetOpacity(1, true);
+    UIRunFrame(state, gPainted);
+  }
+  if (action == "radio-group-empty") CreateUIRadioGroup({}, Generic<int, int>(&Same), 0, false);
+  if (action == "radio-index-empty") {
+    int index = 0;
+    CreateUIRadioGroup({}, &index);
+  }
+  if (action == "radio-member-without-toggleable") {
+    gPainted = CreateUIRadioGroup({w}, Generic<int, int>(&Same), -1, false);
+    w->RemoveToggleable();
     UIRunFrame(state, gPainted);
   }
   std::printf("unknown action %s\n", action.c_str());
