@@ -68,6 +68,15 @@ ChildResult RunGraphicsProbe(const std::vector<std::string>& arguments, const Sa
   return RunChild(argv, DisplayOptions(home));
 }
 
+ChildResult RunGraphicsProbeWithInput(const std::vector<std::string>& arguments, const std::string& input) {
+  SandboxHome home;
+  std::string command = "printf '" + input + "' | \"$0\"";
+  for (std::size_t i = 0; i < arguments.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
+  std::vector<std::string> argv = {"/bin/sh", "-c", command, HelperPath("graphics_probe")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunChild(argv, DisplayOptions(home));
+}
+
 bool HasLine(const std::string& text, const std::string& line) {
   for (const std::string& each : TextLines(text))
     if (each == line) return true;

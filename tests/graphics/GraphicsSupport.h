@@ -43,6 +43,9 @@ ChildOptions DisplayOptions(const SandboxHome& home);
 // Runs graphics_probe with the arguments (the first is the action) and those
 // options.
 ChildResult RunGraphicsProbe(const std::vector<std::string>& arguments, const SandboxHome& home);
+// The same in a sandbox home of its own, with `input` (printf's format) on
+// its standard input: for the paths that wait for a character there.
+ChildResult RunGraphicsProbeWithInput(const std::vector<std::string>& arguments, const std::string& input);
 // Whether the text holds the line, whole (streams are searched line by line:
 // the window system writes lines of its own on standard error).
 bool HasLine(const std::string& text, const std::string& line);

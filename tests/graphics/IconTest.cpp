@@ -421,20 +421,10 @@ TEST_F(IconTest, TheUniformsTurnShadeAndFadeTheIcon) {
 
 // --- Failures, in the probe
 
-// The probe's run with the input on its standard input.
-ChildResult RunIconProbe(const std::vector<std::string>& arguments, const std::string& input) {
-  SandboxHome home;
-  std::string command = "printf '" + input + "' | \"$0\"";
-  for (std::size_t i = 0; i < arguments.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
-  std::vector<std::string> argv = {"/bin/sh", "-c", command, HelperPath("graphics_probe")};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunChild(argv, DisplayOptions(home));
-}
-
 TEST(IconFailures, AFailedBuildIsLoggedAndKept) {
   if (!HasDisplay()) GTEST_SKIP() << "no display";
   // A radius that is not a number prints as "nan", which does not compile.
-  const ChildResult run = RunIconProbe({"icon-failed-build"}, "xy");
+  const ChildResult run = RunGraphicsProbeWithInput({"icon-failed-build"}, "xy");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(HasLine(run.out, "[Error] Failed to compile fragment shader.")) << run.out;
   EXPECT_TRUE(HasLine(run.out, "[Error] Failed to create shader <vert_ui.jsl, frag_ui_icon.jsl>")) << run.out;

@@ -266,17 +266,6 @@ TEST_F(ShaderTest, MissingFilesAreLoggedAndLeaveAShaderWithoutAProgram) {
   ExpectNoGLError("after the missing files");
 }
 
-// What the probe's standard output says around a failed load: the log lines,
-// then what was left on its standard input.
-ChildResult RunWithInput(const std::vector<std::string>& arguments, const std::string& input) {
-  SandboxHome home;
-  std::string command = "printf '" + input + "' | \"$0\"";
-  for (std::size_t i = 0; i < arguments.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
-  std::vector<std::string> argv = {"/bin/sh", "-c", command, HelperPath("graphics_probe")};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunChild(argv, DisplayOptions(home));
-}
-
 TEST_F(ShaderTest, ACompileErrorLogsTheNumberedSourceAndWaitsForOneCharacter) {
   WriteShader("broken_vert.jsl", "in vec3 vertex_position;\nvoid main() { gl_Position = undefined; }\n");
   WriteShader("broken_frag.jsl", "out vec4 fragment_color0;\nvoid main() { fragment_color0 = 1; }\n");
@@ -290,7 +279,7 @@ TEST_F(ShaderTest, ACompileErrorLogsTheNumberedSourceAndWaitsForOneCharacter) {
                {"fine_vert.jsl", "broken_frag.jsl", "fragment",
                 {"0   #version 150", "1   out vec4 fragment_color0;", "2   void main() { fragment_color0 = 1; }"}}};
   for (const auto& c : cases) {
-    const ChildResult run = RunWithInput({"shader-load", c.vertex, c.fragment}, "xyz");
+    const ChildResult run = RunGraphicsProbeWithInput({"shader-load", c.vertex, c.fragment}, "xyz");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::vector<std::string> lines = TextLines(run.out);
     const auto failed = std::find(lines.begin(), lines.end(), std::string("[Error] Failed to compile ") + c.kind + " shader.");
@@ -315,7 +304,7 @@ TEST_F(ShaderTest, ALinkErrorLogsBothSourcesAndDoesNotWait) {
                                "void main() { shade = vec2(1.0); gl_Position = vec4(vertex_position, 1.0); }\n");
   WriteShader("link_frag.jsl", "in vec3 shade;\nout vec4 fragment_color0;\n"
                                "void main() { fragment_color0 = vec4(shade, 1.0); }\n");
-  const ChildResult run = RunWithInput({"shader-load", "link_vert.jsl", "link_frag.jsl"}, "xyz");
+  const ChildResult run = RunGraphicsProbeWithInput({"shader-load", "link_vert.jsl", "link_frag.jsl"}, "xyz");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = TextLines(run.out);
   const auto failed = std::find(lines.begin(), lines.end(), "[Error] Failed to link program.");
