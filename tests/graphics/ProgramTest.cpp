@@ -170,6 +170,19 @@ TEST_F(ProgramTest, SetIconTakesAnImageAmongTheResourcesAndLeavesTheIconForOneWi
   EXPECT_EQ(icon[2] & 0xFFFFFFFFu, 0xFFFF0000u);
   EXPECT_EQ(icon[5] & 0xFFFFFFFFu, 0x8000FF00u);
   EXPECT_EQ(icon[7] & 0xFFFFFFFFu, 0xFF0000FFu);
+
+  // One pixel is an icon too.
+  sf::Image dot;
+  dot.create(1, 1, sf::Color(1, 2, 3));
+  ASSERT_TRUE(dot.saveToFile(GameFolder() + "/textures/program-dot.png"));
+  IconProgram single;
+  single.icons = {"program-dot.png"};
+  single.Start();
+  const std::vector<unsigned long> dotIcon = WindowIcon(single.window.getSystemHandle());
+  ASSERT_EQ(dotIcon.size(), 3u);
+  EXPECT_EQ(dotIcon[0], 1u);
+  EXPECT_EQ(dotIcon[1], 1u);
+  EXPECT_EQ(dotIcon[2] & 0xFFFFFFFFu, 0xFF010203u);
 }
 
 TEST_F(ProgramTest, SetIconOfAMissingResourceStopsTheProgram) {
