@@ -36,12 +36,67 @@ if(NOT "include/Vex/UI/Generic.h" IN_LIST installed OR NOT "include/Vex/Module/S
 endif()
 
 # The consumer is copied out of the tree: the test changes its resources.
-file(COPY ${CONSUMER_DIR}/ DESTINATION ${WORK_DIR}/consumer)
+# The starter program goes with the examples' shared helper, which it
+# includes by a relative path.
+if(PROGRAM STREQUAL "vex-hello")
+  file(COPY ${EXAMPLES_DIR}/hello ${EXAMPLES_DIR}/common DESTINATION ${WORK_DIR}/examples)
+  set(source ${WORK_DIR}/examples/hello)
+else()
+  file(COPY ${CONSUMER_DIR}/ DESTINATION ${WORK_DIR}/consumer)
+  set(source ${WORK_DIR}/consumer)
+endif()
 set(configure_flags -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
-run(${CMAKE_COMMAND} -S ${WORK_DIR}/consumer -B ${WORK_DIR}/build ${configure_flags} -DMESA_DRIVER=${MESA_DRIVER})
+run(${CMAKE_COMMAND} -S ${source} -B ${WORK_DIR}/build ${configure_flags} -DMESA_DRIVER=${MESA_DRIVER})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-if(PROGRAM STREQUAL "vex-consumer-window")
+
+# Runs the command and expects the status, and output on standard error
+# matching the pattern.
+function(expect_status status pattern)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL status OR NOT "${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "expected status ${status} and '${pattern}' on standard error from ${ARGN}, got "
+                        "(${result}):\n${out}\n${err}")
+  endif()
+endfunction()
+
+if(PROGRAM STREQUAL "vex-hello")
+  if("$ENV{DISPLAY}" STREQUAL "")
+    message(STATUS "no display: the window is not opened")
+    return()
+  endif()
+  # Under AddressSanitizer Mesa's driver is kept loaded from the start (a
+  # preloaded library is never unloaded), as the graphical tests keep it, so
+  # that the leak check stays on and sees only the program's own leaks.
+  set(hello ${WORK_DIR}/build/vex-hello)
+  if(CXX_FLAGS MATCHES "sanitize=address" AND MESA_DRIVER)
+    set(hello ${CMAKE_COMMAND} -E env LD_PRELOAD=${MESA_DRIVER}
+        "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0" ${hello})
+  endif()
+  set(picture ${WORK_DIR}/hello.png)
+  run(${hello} --screenshot ${picture} --frames 30 --size 480x320 WORKING_DIRECTORY ${WORK_DIR}/build)
+  if(NOT last_output MATCHES "vex-hello: clicked 0 times\n")
+    message(FATAL_ERROR "unexpected output: ${last_output}")
+  endif()
+  # The picture at the size asked for: the background lit by the
+  # configuration's default (0.25), the greeting, the panel, the button and
+  # the slider drawing many colours over it.
+  run(${PICTURE_CHECK} ${picture})
+  if(NOT last_output MATCHES "^480 x 320, ([0-9]+) colours, corner ([0-9]+) ([0-9]+) ([0-9]+)\n$")
+    message(FATAL_ERROR "the picture is not 480 x 320: ${last_output}")
+  endif()
+  set(colours ${CMAKE_MATCH_1})
+  set(corner ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+  if(colours LESS 50 OR NOT corner STREQUAL "32;43;62")
+    message(FATAL_ERROR "the picture is blank or not the program's: ${last_output}")
+  endif()
+
+  # Wrong options, and a picture that cannot be written.
+  expect_status(1 "vex-hello: --frames takes a whole number from 1 to 1000000, not \"none\"\nusage: vex-hello "
+                ${hello} --screenshot ${picture} --frames none)
+  expect_status(1 "vex-hello: cannot write the screenshot ${WORK_DIR}/missing/hello.png\n"
+                ${hello} --screenshot ${WORK_DIR}/missing/hello.png --frames 2 WORKING_DIRECTORY ${WORK_DIR}/build)
+elseif(PROGRAM STREQUAL "vex-consumer-window")
   if("$ENV{DISPLAY}" STREQUAL "")
     message(STATUS "no display: the window is not opened")
     return()
