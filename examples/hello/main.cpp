@@ -5,7 +5,7 @@
 // (kept in "config.bin" of the user-data folder between runs), which lights
 // the background.
 //
-//   vex-hello                                          runs until the window closes
+//   vex-hello                                          runs until the window closes or Escape
 //   vex-hello --screenshot hello.png --frames 30 [--size 640x400]
 //                                                      pictures the 30th frame and ends
 
@@ -13,6 +13,7 @@
 
 #include <Vex/Array.h>
 #include <Vex/AutoPtr.h>
+#include <Vex/Keyboard.h>
 #include <Vex/Location.h>
 #include <Vex/Module/SoundEngine.h>
 #include <Vex/ModuleManager.h>
@@ -83,6 +84,7 @@ public:
     renderer->Clear(Vex::V4(0.05f + 0.3f * light, 0.08f + 0.35f * light, 0.12f + 0.5f * light, 1));
     // The modules: the UI manager runs the widgets' frame and draws them.
     Vex::GetModuleManager()->Update(0);
+    if (Vex::Keyboard::Get()->IsPressed(Vex::Key::Escape)) quit = true;
     screenshot.EndFrame(*this);
   }
 

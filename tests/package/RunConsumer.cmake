@@ -65,31 +65,57 @@ if(PROGRAM STREQUAL "vex-hello")
     message(STATUS "no display: the window is not opened")
     return()
   endif()
-  # Under AddressSanitizer Mesa's driver is kept loaded from the start (a
-  # preloaded library is never unloaded), as the graphical tests keep it, so
-  # that the leak check stays on and sees only the program's own leaks.
-  set(hello ${WORK_DIR}/build/vex-hello)
+  # A home of its own, where the configuration keeps the slider's setting
+  # between runs. Under AddressSanitizer Mesa's driver is kept loaded from
+  # the start (a preloaded library is never unloaded), as the graphical tests
+  # keep it, so that the leak check stays on and sees only the program's own
+  # leaks.
+  set(home ${WORK_DIR}/home)
+  file(MAKE_DIRECTORY "${home}/My Games/Veldra Prototype")
+  set(hello ${CMAKE_COMMAND} -E env HOME=${home})
   if(CXX_FLAGS MATCHES "sanitize=address" AND MESA_DRIVER)
-    set(hello ${CMAKE_COMMAND} -E env LD_PRELOAD=${MESA_DRIVER}
-        "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0" ${hello})
+    list(APPEND hello LD_PRELOAD=${MESA_DRIVER} "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
   endif()
+  list(APPEND hello ${WORK_DIR}/build/vex-hello)
+
+  # The picture at the size asked for: the background lit by the setting
+  # (r g b), the greeting, the panel, the button and the slider drawing many
+  # colours over it.
   set(picture ${WORK_DIR}/hello.png)
-  run(${hello} --screenshot ${picture} --frames 30 --size 480x320 WORKING_DIRECTORY ${WORK_DIR}/build)
-  if(NOT last_output MATCHES "vex-hello: clicked 0 times\n")
-    message(FATAL_ERROR "unexpected output: ${last_output}")
+  function(expect_picture r g b)
+    file(REMOVE ${picture})
+    run(${hello} --screenshot ${picture} --frames 30 --size 640x400 WORKING_DIRECTORY ${WORK_DIR}/build)
+    if(NOT last_output MATCHES "vex-hello: clicked 0 times\n")
+      message(FATAL_ERROR "unexpected output: ${last_output}")
+    endif()
+    run(${PICTURE_CHECK} ${picture})
+    if(NOT last_output MATCHES "^640 x 400, ([0-9]+) colours, corner ([0-9]+) ([0-9]+) ([0-9]+)\n$")
+      message(FATAL_ERROR "the picture is not 640 x 400: ${last_output}")
+    endif()
+    set(colours ${CMAKE_MATCH_1})
+    set(off 0)
+    foreach(pair "${CMAKE_MATCH_2};${r}" "${CMAKE_MATCH_3};${g}" "${CMAKE_MATCH_4};${b}")
+      list(GET pair 0 got)
+      list(GET pair 1 want)
+      math(EXPR off "${off} + (${got} - ${want}) * (${got} - ${want})")
+    endforeach()
+    # Within one step of rounding on each channel.
+    if(colours LESS 50 OR off GREATER 3)
+      message(FATAL_ERROR "the picture is blank or not the program's with the background ${r} ${g} ${b}: "
+                          "${last_output}")
+    endif()
+  endfunction()
+  expect_picture(32 43 62)
+
+  # Played through the window system: three clicks on the button, the
+  # slider set to three quarters, Escape. The next picture shows the setting
+  # kept in config.bin.
+  run(${CMAKE_COMMAND} -E env HOME=${home} sh ${CMAKE_CURRENT_LIST_DIR}/PlayHello.sh ${hello}
+      WORKING_DIRECTORY ${WORK_DIR}/build)
+  if(NOT last_output MATCHES "vex-hello: clicked 3 times\n")
+    message(FATAL_ERROR "the button did not count three clicks: ${last_output}")
   endif()
-  # The picture at the size asked for: the background lit by the
-  # configuration's default (0.25), the greeting, the panel, the button and
-  # the slider drawing many colours over it.
-  run(${PICTURE_CHECK} ${picture})
-  if(NOT last_output MATCHES "^480 x 320, ([0-9]+) colours, corner ([0-9]+) ([0-9]+) ([0-9]+)\n$")
-    message(FATAL_ERROR "the picture is not 480 x 320: ${last_output}")
-  endif()
-  set(colours ${CMAKE_MATCH_1})
-  set(corner ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
-  if(colours LESS 50 OR NOT corner STREQUAL "32;43;62")
-    message(FATAL_ERROR "the picture is blank or not the program's: ${last_output}")
-  endif()
+  expect_picture(70 87 126)
 
   # Wrong options, and a picture that cannot be written.
   expect_status(1 "vex-hello: --frames takes a whole number from 1 to 1000000, not \"none\"\nusage: vex-hello "
