@@ -166,5 +166,35 @@ else()
   run(${CMAKE_COMMAND} -S ${WORK_DIR}/same-name -B ${WORK_DIR}/same-name/build ${configure_flags})
   expect_failure("two names equal once lower-cased" "vex-archive: \"[Tt]itle.txt\" and \"[Tt]itle.txt\" have the same entry name"
                  ${CMAKE_COMMAND} --build ${WORK_DIR}/same-name/build)
+
+  # ENGINE packs the engine's installed resources first; a game's file of
+  # the same name replaces the engine's.
+  set(project ${WORK_DIR}/engine)
+  file(WRITE ${project}/CMakeLists.txt "cmake_minimum_required(VERSION 3.20)\nproject(engine LANGUAGES CXX)\n"
+       "find_package(Vex REQUIRED)\nadd_executable(game game.cpp)\nvex_add_resources(game data ENGINE)\n")
+  file(WRITE ${project}/game.cpp "int main() { return 0; }\n")
+  file(WRITE ${project}/data/shaders/vert_ui.jsl "the game's own")
+  file(WRITE ${project}/data/levels/one.txt "level one")
+  run(${CMAKE_COMMAND} -S ${project} -B ${project}/build ${configure_flags})
+  run(${CMAKE_COMMAND} --build ${project}/build)
+  run(${prefix}/bin/vex-archive extract ${project}/build/resources.bin ${project}/unpacked)
+  file(GLOB_RECURSE unpacked RELATIVE ${project}/unpacked ${project}/unpacked/*)
+  file(GLOB_RECURSE engine RELATIVE ${prefix}/share/Vex/resources ${prefix}/share/Vex/resources/*)
+  list(TRANSFORM engine TOLOWER)
+  set(expected ${engine} levels/one.txt)
+  list(SORT expected)
+  list(SORT unpacked)
+  file(READ ${project}/unpacked/shaders/vert_ui.jsl replaced)
+  if(NOT unpacked STREQUAL expected OR NOT replaced STREQUAL "the game's own" OR
+     NOT "fonts/menus.ttf" IN_LIST unpacked OR NOT "shaders/frag_ui_panel.jsl" IN_LIST unpacked)
+    message(FATAL_ERROR "ENGINE packed ${unpacked} (vert_ui.jsl: '${replaced}'), not the engine's ${engine} with "
+                        "the game's levels/one.txt and its own vert_ui.jsl")
+  endif()
+  # A package whose resources are gone stops the configuration.
+  file(RENAME ${prefix}/share/Vex/resources ${prefix}/share/Vex/away)
+  expect_failure("ENGINE without the engine's resources"
+                 "vex_add_resources: the engine's resources are not there[ \n]+\\([^)]*/share/Vex/resources\\)"
+                 ${CMAKE_COMMAND} -S ${project} -B ${project}/build-without ${configure_flags})
+  file(RENAME ${prefix}/share/Vex/away ${prefix}/share/Vex/resources)
 endif()
 message(STATUS "${last_output}")
