@@ -88,17 +88,18 @@ public:
     screenshot.EndFrame(*this);
   }
 
-  int clicks = 0;
+  // The counter's text, as its label shows it.
+  std::string ClicksText() {
+    return clicks == 0 ? "Not clicked yet" : "Clicked " + std::to_string(clicks) + (clicks == 1 ? " time" : " times");
+  }
 
 private:
   VexExamples::ScreenshotMode& screenshot;
+  int clicks = 0;
   std::unique_ptr<Vex::Renderer> renderer;
   Generic<float> brightness;
 
   void Clicked(UIMouseEvent) { ++clicks; }
-  std::string ClicksText() {
-    return clicks == 0 ? "Not clicked yet" : "Clicked " + std::to_string(clicks) + (clicks == 1 ? " time" : " times");
-  }
   std::string BrightnessText() {
     char text[32];
     std::snprintf(text, sizeof text, "Brightness %.2f", brightness());
@@ -117,6 +118,6 @@ int main(int argc, char** argv) {
     hello.height = screenshot.Height();
   }
   hello.Start();
-  std::printf("vex-hello: clicked %d %s\n", hello.clicks, hello.clicks == 1 ? "time" : "times");
+  std::printf("vex-hello: %s\n", hello.ClicksText().c_str());
   return screenshot.ExitStatus();
 }
