@@ -66,17 +66,10 @@ if(PROGRAM STREQUAL "vex-hello")
     return()
   endif()
   # A home of its own, where the configuration keeps the slider's setting
-  # between runs. Under AddressSanitizer Mesa's driver is kept loaded from
-  # the start (a preloaded library is never unloaded), as the graphical tests
-  # keep it, so that the leak check stays on and sees only the program's own
-  # leaks.
+  # between runs.
   set(home ${WORK_DIR}/home)
   file(MAKE_DIRECTORY "${home}/My Games/Veldra Prototype")
-  set(hello ${CMAKE_COMMAND} -E env HOME=${home})
-  if(CXX_FLAGS MATCHES "sanitize=address" AND MESA_DRIVER)
-    list(APPEND hello LD_PRELOAD=${MESA_DRIVER} "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
-  endif()
-  list(APPEND hello ${WORK_DIR}/build/vex-hello)
+  set(hello ${CMAKE_COMMAND} -E env HOME=${home} ${WORK_DIR}/build/vex-hello)
 
   # The picture at the size asked for: the background lit by the setting
   # (r g b), the greeting, the panel, the button and the slider drawing many
@@ -110,8 +103,7 @@ if(PROGRAM STREQUAL "vex-hello")
   # Played through the window system: three clicks on the button, the
   # slider set to three quarters, Escape. The next picture shows the setting
   # kept in config.bin.
-  run(${CMAKE_COMMAND} -E env HOME=${home} sh ${CMAKE_CURRENT_LIST_DIR}/PlayHello.sh ${hello}
-      WORKING_DIRECTORY ${WORK_DIR}/build)
+  run(sh ${CMAKE_CURRENT_LIST_DIR}/PlayHello.sh ${hello} WORKING_DIRECTORY ${WORK_DIR}/build)
   if(NOT last_output MATCHES "vex-hello: Clicked 3 times\n")
     message(FATAL_ERROR "the button did not count three clicks: ${last_output}")
   endif()
