@@ -134,11 +134,17 @@ testing::AssertionResult MatchesReference(const Image& actual, const std::string
   Image expected;
   const bool loaded = LoadPng(reference, expected);
   const ImageDifference difference = loaded ? CompareImages(expected, actual, tolerance) : ImageDifference();
-  if (loaded && Passes(difference, maxDiffering)) return testing::AssertionSuccess();
-
-  fs::create_directories(outputDir);
   const std::string actualPath = (fs::path(outputDir) / (name + ".actual.png")).string();
   const std::string diffPath = (fs::path(outputDir) / (name + ".diff.png")).string();
+  if (loaded && Passes(difference, maxDiffering)) {
+    // Nothing left of an earlier failure.
+    std::error_code ignored;
+    fs::remove(actualPath, ignored);
+    fs::remove(diffPath, ignored);
+    return testing::AssertionSuccess();
+  }
+
+  fs::create_directories(outputDir);
   SavePng(actualPath, actual);
   testing::AssertionResult failure = testing::AssertionFailure();
   if (!loaded) return failure << "no reference " << reference << " (scripts/update-goldens makes it); got " << actualPath;

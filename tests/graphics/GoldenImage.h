@@ -61,7 +61,8 @@ std::string RecordedRenderer(const std::string& folder);
 void RecordRenderer(const std::string& folder, const std::string& renderer);
 
 // Compares the picture with folder/name.png. On failure it writes
-// outputDir/name.actual.png and outputDir/name.diff.png and names them.
+// outputDir/name.actual.png and outputDir/name.diff.png and names them; on
+// success it removes those of an earlier failure.
 testing::AssertionResult MatchesReference(const Image& actual, const std::string& folder, const std::string& name,
                                           const std::string& outputDir, int tolerance = kGoldenTolerance,
                                           int maxDiffering = kGoldenMaxDiffering);

@@ -261,6 +261,9 @@ const GoldenCase kCases[] = {
     {"icon-guide-3", kIconTarget, V2(96, 96), V2(), [] { return IconWidget(GuideIcon(3)); }},
 };
 
+// The case by its name in test names and failures.
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 template <class T>
 T* Entry(Config* config, const char* name) {
   return static_cast<T*>(static_cast<ConfigImpl*>(config)->Find(name, "Interface"));
@@ -346,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(GoldenImages, GoldenImagesTest, testing::ValuesIn(kCase
 
 // A comparison against a reference of 16 x 8 pixels, with pixels of the
 // copy changed by a channel difference: within the tolerance and the cap it
-// passes and writes nothing; otherwise it names the picture it got and the
-// difference picture, both written.
+// passes and removes what an earlier failure wrote; otherwise it names the
+// picture it got and the difference picture, both written.
 TEST(GoldenComparison, FailsOnAPixelBeyondTheToleranceOrTooManyPixelsWithinItAndShowsWhere) {
   struct Case {
     int pixels;     // changed, from the top left along the rows
@@ -370,10 +373,15 @@ TEST(GoldenComparison, FailsOnAPixelBeyondTheToleranceOrTooManyPixelsWithinItAnd
     Image actual(static_cast<int>(c.size.x), static_cast<int>(c.size.y), Rgba{100, 100, 100, 255});
     for (int i = 0; i < c.pixels; ++i) actual.Set(i % 16, i / 16, Rgba{100, 100 + c.difference, 100, 255});
     const std::string out = folder / "out";
+    if (c.passes) { // what an earlier failure left
+      fs::create_directories(out);
+      std::ofstream(out + "/case.actual.png") << "earlier";
+      std::ofstream(out + "/case.diff.png") << "earlier";
+    }
     const testing::AssertionResult result = MatchesReference(actual, folder.Path(), "case", out, t, cap);
     EXPECT_EQ(static_cast<bool>(result), c.passes) << at << ": " << result.message();
     if (c.passes) {
-      EXPECT_FALSE(fs::exists(out)) << at;
+      EXPECT_TRUE(fs::is_empty(out)) << at;
       continue;
     }
     const std::string message = result.message();
