@@ -395,6 +395,9 @@ TEST(GoldenComparison, FailsOnAPixelBeyondTheToleranceOrTooManyPixelsWithinItAnd
       EXPECT_EQ(diff.At(0, 0), kRed) << at;
       continue;
     }
+    EXPECT_NE(message.find("(the largest difference " + std::to_string(std::abs(c.difference)) + ")"),
+              std::string::npos)
+        << message;
     const Rgba marked = std::abs(c.difference) > t ? kRed : Rgba{255, 255, 0, 255};
     EXPECT_EQ(diff.At(0, 0), marked) << at;
     EXPECT_EQ(diff.At(15, 7), (Rgba{25, 25, 25, 255})) << at; // unchanged: the reference, dimmed
