@@ -22,9 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
