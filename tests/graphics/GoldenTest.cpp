@@ -23,7 +23,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -426,11 +425,15 @@ std::string ReadFile(const std::string& path) {
 // from tests/golden is a case here, and every case is shown.
 TEST(GoldenDocuments, TheCatalogueAndTheIconGuideShowEveryGoldenImageAndNothingElse) {
   std::set<std::string> shown;
-  const std::regex picture(R"(\.\./tests/golden/([a-z0-9-]+)\.png)");
+  const std::string folder = "../tests/golden/", extension = ".png";
   for (const char* page : {"ui.md", "icons.md"}) {
     const std::string text = ReadFile(std::string(VEX_DOCS_DIR) + "/" + page);
     ASSERT_FALSE(text.empty()) << page;
-    for (std::sregex_iterator i(text.begin(), text.end(), picture), end; i != end; ++i) shown.insert((*i)[1]);
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1)) {
+      const std::size_t start = at + folder.size(), end = text.find(extension, start);
+      ASSERT_NE(end, std::string::npos) << page << ": " << text.substr(at, 40);
+      shown.insert(text.substr(start, end - start));
+    }
   }
   std::set<std::string> cases;
   for (const GoldenCase& c : kCases) {
