@@ -147,7 +147,8 @@ testing::AssertionResult MatchesReference(const Image& actual, const std::string
   fs::create_directories(outputDir);
   SavePng(actualPath, actual);
   testing::AssertionResult failure = testing::AssertionFailure();
-  if (!loaded) return failure << "no reference " << reference << " (scripts/update-goldens makes it); got " << actualPath;
+  if (!loaded)
+    return failure << "no reference " << reference << " (scripts/update-goldens makes it); got " << actualPath;
   SavePng(diffPath, DifferencePicture(expected, actual, tolerance));
   if (!difference.sameSize)
     failure << name << " is " << actual.width << " x " << actual.height << ", its reference " << expected.width
