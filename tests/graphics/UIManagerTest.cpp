@@ -7,6 +7,9 @@
 #include <Vex/UI/UIManager.h>
 #include <Vex/UI/Widgets.h>
 
+#include <cmath>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,10 @@ public:
 class UIManagerTest : public GraphicsTest {
 protected:
   struct Scene : UIScenario {
-    Scene() { host.windowSize = V2(kWindowWidth, kWindowHeight); }
+    Scene() {
+      host.windowSize = V2(kWindowWidth, kWindowHeight);
+      input.windowSize = Vex::V2T<int>(kWindowWidth, kWindowHeight);
+    }
   };
   void SetUp() override {
     GraphicsTest::SetUp();
@@ -112,6 +118,75 @@ TEST_F(UIManagerTest, TheMouseFocusAfterTheFrameIsTheFrontMostListenerUnderTheMo
     Frame();
     EXPECT_EQ(manager->GetMouseFocus(), c.focus) << c.mouse;
   }
+}
+
+// What the cursor square (50 x 50 around the mouse, on black) shows: the
+// default wedge lies up and left of the mouse, the bullet on it.
+struct CursorSeen {
+  bool wedge;
+  bool bullet;
+  bool white;
+  bool red;
+};
+
+std::ostream& operator<<(std::ostream& out, const CursorSeen& c) {
+  return out << (c.wedge ? "wedge " : "") << (c.bullet ? "bullet " : "") << (c.white ? "white" : "")
+             << (c.red ? "red" : "");
+}
+
+TEST_F(UIManagerTest, TheCursorTakesTheIconOfTheWidgetUnderTheMouseAndItsColourOneFrameLater) {
+  // Widgets that take the mouse: one with a red bullet as its cursor, one
+  // with a colour but no icon (the default cursor, white); and a dark box
+  // under the cursor away from them, which the cursor is drawn over.
+  UIWidget* custom = Listener(V2(400, 300), V2(200, 200))->SetCursor(Vex::Icon::Bullet(), Vex::V4(1, 0, 0, 1));
+  UIWidget* colourOnly = Listener(V2(700, 300), V2(200, 200))->SetCursor(nullptr, Vex::V4(0, 1, 0, 1));
+  manager->Add(custom);
+  manager->Add(colourOnly);
+  manager->Add(Placed(CreateUIBox(1), V2(100, 100))->SetPosition(V2(50, 50)));
+  const V2 away(100, 100), onCustom(500, 400), onColourOnly(800, 400);
+  struct Case {
+    V2 mouse;
+    bool bullet; // else the wedge
+    bool red;    // else white
+  };
+  const Case cases[] = {
+      {away, false, false},         {away, false, false},
+      {onCustom, true, false},      // the icon at once, the colour of the last frame
+      {onCustom, true, true},       {away, false, true}, // the wedge, still red
+      {away, false, false},         {onColourOnly, false, false},
+      {onColourOnly, false, false},
+  };
+  int frame = 0;
+  for (const Case& c : cases) {
+    ++frame;
+    MoveMouse(c.mouse.x, c.mouse.y);
+    TheRenderer().Clear(Vex::V4(0, 0, 0, 1));
+    Frame();
+    CursorSeen seen{false, false, false, false};
+    int lit = 0;
+    double r = 0, g = 0, b = 0;
+    for (int y = static_cast<int>(c.mouse.y) - 25; y < c.mouse.y + 25; ++y)
+      for (int x = static_cast<int>(c.mouse.x) - 25; x < c.mouse.x + 25; ++x) {
+        const Rgba p = Pixel(x, kWindowHeight - 1 - y);
+        if (p.r + p.g + p.b <= 150) continue;
+        ++lit;
+        r += p.r;
+        g += p.g;
+        b += p.b;
+        const V2 d = V2(static_cast<float>(x), static_cast<float>(y)) - c.mouse;
+        if (d.x < -8 && d.y < -8) seen.wedge = true;
+        if (std::abs(d.x) < 4 && d.y > 1 && d.y < 4) seen.bullet = true; // the wedge ends above the mouse
+      }
+    ASSERT_GT(lit, 50) << "frame " << frame;
+    seen.white = r / lit > 180 && g / lit > 180 && b / lit > 180;
+    seen.red = r / lit > 180 && g / lit < 20 && b / lit < 20;
+    EXPECT_EQ(seen.bullet, c.bullet) << "frame " << frame << ": " << seen;
+    EXPECT_EQ(seen.wedge, !c.bullet) << "frame " << frame << ": " << seen;
+    EXPECT_EQ(seen.red, c.red) << "frame " << frame << ": " << seen;
+    EXPECT_EQ(seen.white, !c.red) << "frame " << frame << ": " << seen;
+  }
+  // Nothing of the window outside the boxes and the cursor is lit.
+  EXPECT_EQ(Pixel(50, kWindowHeight - 1 - 700).r, 0);
 }
 
 } // namespace
