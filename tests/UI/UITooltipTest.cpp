@@ -245,6 +245,30 @@ TEST(UITooltip, TheContainerIsKeptInsideTheWindowWithItsCornerWinning) {
   }
 }
 
+// The hover holds with the mouse on the edges of the clip rectangle and of
+// the widget; one pixel outside the clip (the widget reaching past it) it is lost.
+TEST(UITooltip, TheHoverHoldsOnTheEdgesOfTheClipAndOfTheWidget) {
+  struct Case {
+    V2 mouse;
+    bool shown;
+  };
+  const Case cases[] = {
+      {V2(100, 120), true},  {V2(200, 120), true},  {V2(150, 100), true},
+      {V2(150, 150), true},  {V2(150, 151), false}, {V2(201, 120), false},
+  };
+  for (const Case& c : cases) {
+    TooltipScene t(V2(100, 100), V2(100, 50));
+    // A clipping frame over the widget's rectangle (the widget, in it at
+    // (0, 0), is taller than the frame).
+    t.scene.root->Remove(t.owner);
+    UIWidget* frame = t.scene.Add(Placed(CreateUIWidget(), V2(100, 50)), V2(100, 100));
+    frame->SetLayout(UILayoutFree)->SetClips(true)->Add(t.owner->Resize(V2(101, 80), true));
+    t.scene.MoveMouse(c.mouse.x, c.mouse.y);
+    t.scene.Frames(4);
+    EXPECT_EQ(t.Shown() != nullptr, c.shown) << c.mouse;
+  }
+}
+
 TEST_F(UITooltipTest, DestroyingTheComponentDeletesTheShownContainer) {
   scene.Frames(3);
   UIWidget* shown = Shown();

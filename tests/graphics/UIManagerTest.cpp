@@ -2,6 +2,7 @@
 #include "support/UIScenario.h"
 
 #include <UI/Config.h>
+#include <Vex/GL.h>
 #include <Vex/Icon.h>
 #include <Vex/Mouse.h>
 #include <Vex/UI/UIManager.h>
@@ -81,6 +82,25 @@ TEST_F(UIManagerTest, IsTheModuleUIManagerOfPriorityTenAndTheFirstGoesOnTheStack
   EXPECT_EQ(UIManager::Get(), manager.get());
 }
 
+// The frame leaves the renderer as the scene expects it: back faces culled,
+// the depth test and writes on, the fixed-function pipeline.
+TEST_F(UIManagerTest, TheFrameLeavesTheRendererReadyForTheScene) {
+  manager->Add(CreateUIBox(1)->SetPosition(V2(10, 10)));
+  TheRenderer().SetCullMode(Vex::CullMode::None)->SetZBuffer(false, false);
+  Frames(2);
+  GLint program = -1, cullFace = 0;
+  GLboolean depthWrites = GL_FALSE;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(program, 0);
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(cullFace, GL_BACK);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_EQ(depthWrites, GL_TRUE);
+  TheRenderer().SetZBuffer(false, true)->SetCullMode(Vex::CullMode::None);
+}
+
 TEST_F(UIManagerTest, AWidgetAddedIsDestroyedWithTheManagerAndOneTakenBackIsNot) {
   bool addedGone = false, removedGone = false;
   Watched* added = new Watched(&addedGone);
@@ -118,6 +138,32 @@ TEST_F(UIManagerTest, TheMouseFocusAfterTheFrameIsTheFrontMostListenerUnderTheMo
     Frame();
     EXPECT_EQ(manager->GetMouseFocus(), c.focus) << c.mouse;
   }
+}
+
+struct Help {
+  UIWidget* Build() { return Placed(CreateUIWidget(), V2(80, 20)); }
+};
+
+// A widget that outlives the manager showing its tooltip (here in a tree
+// of its own): the tooltip is destroyed with the manager's root and the
+// widget forgets it, so that its own destruction later touches nothing freed.
+TEST_F(UIManagerTest, ATooltipShownByAWidgetOutsideTheManagerGoesWithTheManager) {
+  Help help;
+  UIWidget* owner = scene->Add(Placed(CreateUIWidget(), V2(100, 50)), V2(100, 100));
+  owner->MakeTooltip(Generic<UIWidget*>(&help, &Help::Build));
+  scene->host.frameTime = 0.25f;
+  MoveMouse(150, 120);
+  for (int i = 0; i < 4; ++i) {
+    scene->Frame();
+    Frame();
+  }
+  UIWidget* shown = owner->tooltip->shown;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->GetParentWidget(), nullptr);
+  manager.reset();
+  EXPECT_EQ(owner->tooltip->shown, nullptr);
+  scene->root->Remove(owner);
+  delete owner;
 }
 
 // What the cursor square (50 x 50 around the mouse, on black) shows: the
@@ -187,6 +233,38 @@ TEST_F(UIManagerTest, TheCursorTakesTheIconOfTheWidgetUnderTheMouseAndItsColourO
   }
   // Nothing of the window outside the boxes and the cursor is lit.
   EXPECT_EQ(Pixel(50, kWindowHeight - 1 - 700).r, 0);
+}
+
+// The default cursor's shape, and its shadow over a white background.
+TEST_F(UIManagerTest, TheDefaultCursorIsAWedgeUpAndLeftOfTheMouseWithAShadow) {
+  const V2 mouse(300, 300);
+  MoveMouse(mouse.x, mouse.y);
+  for (bool white : {false, true}) {
+    TheRenderer().Clear(white ? Vex::V4(1, 1, 1, 1) : Vex::V4(0, 0, 0, 1));
+    Frame();
+    int lit = 0, dark = 0;
+    V2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (int y = static_cast<int>(mouse.y) - 25; y < mouse.y + 25; ++y)
+      for (int x = static_cast<int>(mouse.x) - 25; x < mouse.x + 25; ++x) {
+        const Rgba p = Pixel(x, kWindowHeight - 1 - y);
+        const int sum = p.r + p.g + p.b;
+        if (sum < 300) ++dark;
+        if (sum <= 150 || white) continue;
+        ++lit;
+        low = Vex::Min(low, V2(x, y) - mouse);
+        high = Vex::Max(high, V2(x, y) - mouse);
+      }
+    if (white) {
+      EXPECT_GT(dark, 20) << "no shadow";
+      continue;
+    }
+    // Its tip at the mouse (as measured on llvmpipe).
+    EXPECT_NEAR(lit, 185, 15);
+    EXPECT_NEAR(low.x, -13, 1.5) << low;
+    EXPECT_NEAR(low.y, -21, 1.5) << low;
+    EXPECT_NEAR(high.x, 0, 1.5) << high;
+    EXPECT_NEAR(high.y, 0, 1.5) << high;
+  }
 }
 
 } // namespace
