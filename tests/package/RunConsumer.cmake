@@ -78,7 +78,7 @@ else()
          "find_package(Vex REQUIRED)\nadd_executable(game game.cpp)\nvex_add_resources(game data)\n")
     file(WRITE ${project}/game.cpp "int main() { return 0; }\n")
   endforeach()
-  expect_failure("a missing folder" "vex_add_resources: the resources folder[ \n]+[^\n]*/missing/data does not exist"
+  expect_failure("a missing folder" "vex_add_resources: the resources folder[ \n]+[^\n]*/missing/data[ \n]+does[ \n]+not[ \n]+exist"
                  ${CMAKE_COMMAND} -S ${WORK_DIR}/missing -B ${WORK_DIR}/missing/build ${configure_flags})
   file(WRITE ${WORK_DIR}/same-name/data/Title.txt "one")
   file(WRITE ${WORK_DIR}/same-name/data/title.txt "two")
