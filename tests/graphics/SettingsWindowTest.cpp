@@ -83,6 +83,8 @@ TEST_F(SettingsWindowTest, EachGroupHasATabAndAPageOfItsEditorsInOrder) {
   for (unsigned i = 0; i < config.groups.size(); ++i) {
     const ConfigGroup& group = config.groups[i];
     EXPECT_EQ(LabelText(Tab(i)->GetChild(0)), group.name);
+    EXPECT_EQ(static_cast<UILabelImpl*>(Tab(i)->GetChild(0))->scale, 1);
+    EXPECT_EQ(Tab(i)->base->margin, V2(10, 10));
     EXPECT_EQ(LabelText(Column(i)->GetChild(0)), group.name);
     EXPECT_EQ(static_cast<UILabelImpl*>(Column(i)->GetChild(0))->scale, 1.75f);
     EXPECT_EQ(Column(i)->GetChildren(), 2 + group.entries.size()) << group.name;
@@ -105,6 +107,9 @@ TEST_F(SettingsWindowTest, EachGroupHasATabAndAPageOfItsEditorsInOrder) {
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->GetChildren(), c.children) << c.name;
     EXPECT_EQ(LabelText(editor->GetChild(0)), c.label) << c.name;
+    const UILabelImpl* label = static_cast<UILabelImpl*>(editor->GetChild(0));
+    EXPECT_EQ(label->scale, 1) << c.name;
+    EXPECT_FALSE(label->shadow) << c.name;
   }
   // The sizes given to the parts.
   EXPECT_EQ(Editor(0, "Contrast")->GetChild(1)->base->minSize, V2(100, 20));
