@@ -14,4 +14,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$dir" --output-on-failure -j "$VEX_JOBS" -LE graphics
 trap vex_xvfb_stop EXIT
 vex_xvfb_start
-vex_test_graphics "$dir"
+# The sanitizer runtime's record of dynamic thread-local storage (taken from
+# __tls_get_addr, which Mesa's libraries call) now and then holds a bogus block
+# by the time the leak check runs, and the check's tracer then crashes with
+# signal 11 after the tests passed (seen in about one graphical test process
+# in eight). Without the record, static thread-local storage is still scanned;
+# 248 graphical tests thrice and 40 parallel runs of one showed no crash and
+# no leak reported that the record would have hidden.
+ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" vex_test_graphics "$dir"
