@@ -21,4 +21,5 @@ vex_xvfb_start
 # in eight). Without the record, static thread-local storage is still scanned;
 # 248 graphical tests thrice and 40 parallel runs of one showed no crash and
 # no leak reported that the record would have hidden.
-ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" vex_test_graphics "$dir"
+export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0"
+vex_test_graphics "$dir"
