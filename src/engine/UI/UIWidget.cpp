@@ -289,10 +289,6 @@ void UIToggleable::Toggle(UIWidget* w) {
   if (onToggle) onToggle(UIToggleEvent{w, toggled});
 }
 
-UITooltip::~UITooltip() {
-  if (shown) shown->Delete();
-}
-
 // --- The widget
 
 UIWidget::UIWidget() : deleted(false), managed(nullptr), base(new UIBase()) {}
@@ -788,6 +784,7 @@ void UIWidget::Update(UIState& state) {
   if (keyListener) keyListener->Update(state, this);
   if (ml) ml->Update(state, this);
   if (scrollable) scrollable->Update(state, this);
+  if (tooltip) tooltip->Update(state, this);
 }
 
 void UIWidget::Draw(UIState& state, bool force) {

@@ -187,6 +187,9 @@ struct UITooltip {
   float hoverTime = 0;
 
   ~UITooltip();
+  // Counts the hover over the widget and shows the built tooltip, on the top
+  // UI manager, after 0.75 seconds; hides it when the hover ends.
+  void Update(UIState& state, UIWidget* widget);
 };
 
 // One child of a parent and its place in the owner's content.
