@@ -18,6 +18,7 @@ class ProbeEntry : public ConfigEntry {
 public:
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override { return nullptr; } // never edited
 };
 
 namespace {

@@ -25,6 +25,7 @@
 namespace Vex {
 class Serializer;
 }
+class UIWidget;
 
 // One named value of one kind. Stored through its class registry (ids 0 to
 // 4, part of the file format).
@@ -35,6 +36,10 @@ public:
   virtual ~ConfigEntry() {}
   virtual Vex::uint GetSerializationID() const = 0;
   virtual void OnSerialize(Vex::Serializer& serializer) = 0;
+  // A new editor of the entry's value, owned by the caller; it points into
+  // the entry and must not outlive it. Null where the build has no widget
+  // library (the Windows build), with a warning.
+  virtual UIWidget* CreateWidget() = 0;
   // Sets the handle to a live view of the entry's value when the entry is of
   // the handle's kind; otherwise empties it.
   virtual void GetValue(Generic<Vex::Axis*, void>& value);
@@ -51,6 +56,7 @@ public:
 
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override;
   using ConfigEntry::GetValue;
   void GetValue(Generic<Vex::Axis*, void>& value) override;
 };
@@ -62,6 +68,7 @@ public:
 
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override;
   using ConfigEntry::GetValue;
   void GetValue(Generic<bool, void>& value) override;
 };
@@ -73,6 +80,7 @@ public:
 
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override;
   using ConfigEntry::GetValue;
   void GetValue(Generic<Vex::Button*, void>& value) override;
 };
@@ -84,6 +92,7 @@ public:
 
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override;
   using ConfigEntry::GetValue;
   void GetValue(Generic<Vex::V3T<float>, void>& value) override;
 };
@@ -97,6 +106,7 @@ public:
 
   VEX_SERIALIZABLE_CLASS();
   void OnSerialize(Vex::Serializer& serializer) override;
+  UIWidget* CreateWidget() override;
   using ConfigEntry::GetValue;
   void GetValue(Generic<float, void>& value) override;
 };
@@ -134,6 +144,12 @@ public:
   virtual Config* AddFloat(const std::string& name, const std::string& group, float minimum, float maximum,
                            float value) = 0;
   virtual Generic<float, void> GetFloat(const std::string& name, const std::string& group) = 0;
+  // The settings window: a tab and a page per group, each page holding the
+  // group's editors, over a transparent box that keeps the mouse and the
+  // keys from what lies behind. The caller adds it to the interface; its
+  // close button deletes it. Null where the build has no widget library,
+  // with a warning.
+  virtual UIWidget* CreateWidget() = 0;
 
   // "Primary Color" of "Interface" as it is now, a constant.
   static Generic<Vex::V3T<float>, void> PrimaryColor();

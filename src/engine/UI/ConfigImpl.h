@@ -49,6 +49,7 @@ public:
   Config* AddFloat(const std::string& name, const std::string& group, float minimum, float maximum,
                    float value) override;
   Generic<float, void> GetFloat(const std::string& name, const std::string& group) override;
+  UIWidget* CreateWidget() override;
 
   // The entry under name + group, or null.
   ConfigEntry* Find(const std::string& name, const std::string& group) const;
