@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -46,11 +47,17 @@ TEST(UpdaterOutput, TheSuccessBoxComesBeforeTheVersionIsRecorded) {
 }
 
 // The updater with a library preloaded that makes a call fail (see
-// tests/interpose/).
+// tests/interpose/). The loader splits LD_PRELOAD at spaces, so the library
+// is named without its folder, which LD_LIBRARY_PATH (split only at colons)
+// gives: a build tree whose path holds a space preloads it too.
 ChildResult RunFailing(const Sandbox& sandbox, const char* library, const std::string& variable,
                        const std::string& value) {
   ChildOptions options = sandbox.Options();
-  options.environment["LD_PRELOAD"] = std::string(library);
+  const fs::path path(library);
+  const char* searched = std::getenv("LD_LIBRARY_PATH");
+  options.environment["LD_LIBRARY_PATH"] =
+      path.parent_path().string() + (searched && *searched ? ":" + std::string(searched) : std::string());
+  options.environment["LD_PRELOAD"] = path.filename().string();
   options.environment[variable] = value;
   options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
   return RunChild({UpdaterPath()}, options);

@@ -24,6 +24,8 @@
 #include <Vex/ShaderImpl.h>
 #include <Vex/Viewport.h>
 #include <Vex/Window.h>
+#include <Vex/UI/UIMultiLayout.h>
+#include <Vex/UI/Widgets.h>
 
 #include <cmath>
 #include <csignal>
@@ -157,6 +159,21 @@ int Run(const std::string& action, int argc, char** argv) {
     std::raise(SIGSEGV);
   }
   Window window;
+
+  // --- The interface
+  if (action == "profiler-report") {
+    // profiler-report widget|none: a report with a screen frame active, after
+    // a drawing widget was made or before any was.
+    OpenWindow(window);
+    Renderer renderer;
+    UIMultiLayout* frame = CreateUIMultiLayout()->Push();
+    if (argument == "widget") delete CreateUILabel("made", 1, false);
+    GetProfiler()->Start();
+    GetProfiler()->Report();
+    std::printf("panels %u\n", frame->GetLeft()->GetChildren());
+    delete frame->GetRoot();
+    return 0;
+  }
 
   // --- Start-up checks
   if (action == "renderer") {

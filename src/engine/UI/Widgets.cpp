@@ -1,6 +1,7 @@
 #include "UI/WidgetsImpl.h"
 
 #include "UI/Config.h"
+#include "UI/ProfilerPanel.h"
 #include "UI/UIHost.h"
 
 #include <Vex/Assert.h>
@@ -573,6 +574,8 @@ UIResources::UIResources() : font("fonts/menus.ttf", 36) {
   icons = dev->AddBool("Icons", "Interface", true)->GetBool("Icons", "Interface");
   labels = dev->AddBool("Labels", "Interface", true)->GetBool("Labels", "Interface");
   panels = dev->AddBool("Panels", "Interface", true)->GetBool("Panels", "Interface");
+  // From here on the program has an interface: profiling reports become panels.
+  InstallProfilerReportPanel();
 }
 
 UIResources& GetUIResources() {
