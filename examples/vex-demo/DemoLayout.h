@@ -48,6 +48,9 @@ inline float CellTop(int cell) {
   return kGalleryTop + kGalleryPadding + kGalleryHeaderHeight + static_cast<float>(cell / kGalleryColumns) * kCellHeight;
 }
 
+// The top left corner of a cell's icon, centred across the cell.
+inline float IconLeft(int cell) { return CellLeft(cell) + (kCellWidth - kCellIconSize) / 2; }
+
 // The screenshot scenes, the first the default.
 inline std::vector<std::string> SceneNames() {
   return {"main", "settings-graphics", "settings-interface", "settings-controls", "icons", "profile", "help"};

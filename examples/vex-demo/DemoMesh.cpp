@@ -49,7 +49,9 @@ Vex::Mesh* CreateKnotMesh(const KnotShape& shape) {
       const float cell = Clamp01(Vex::WorleyNoise3D(base.x * 2.5f, base.y * 2.5f, base.z * 2.5f, shape.seed));
       const float bump = 1 - cell;
       const V3 position = base + out * (shape.bumps * bump);
-      const float hue = Vex::ValueNoise2D(t * 3.0f, phi * 0.8f, shape.seed);
+      // Value noise of the surface point, so the colours meet where the
+      // tube closes.
+      const float hue = Vex::ValueNoise2D(base.x * 1.1f + base.z * 0.6f + 8, base.y * 1.1f - base.z * 0.4f + 8, shape.seed);
       mesh->AddVertex(position, out, Clamp01(hue), Clamp01(0.35f + 0.65f * bump));
     }
   }

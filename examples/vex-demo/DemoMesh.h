@@ -25,7 +25,7 @@ Vex::V3 KnotPoint(float t);
 // A new mesh of the knot (owned by the caller): rings x sides vertices, two
 // triangles per quad, outward normals, counter-clockwise seen from outside.
 // Each vertex carries its colour in (u, v): u mixes the two colours of the
-// palette (value noise along and around the tube), v is the shade (the
+// palette (value noise of the surface point), v is the shade (the
 // cellular noise, 1 on the bumps' tops).
 Vex::Mesh* CreateKnotMesh(const KnotShape& shape = KnotShape());
 
