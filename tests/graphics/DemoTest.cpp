@@ -33,10 +33,13 @@ using namespace VexTest;
 namespace {
 
 // Where the settings window puts what the tests click, measured on its
-// pictures at the demo's default size: the "Controls" tab, and the "Look
-// Sensitivity" slider's track (0.5 to 3) on the Controls page.
-const int kControlsTabX = 537, kControlsTabY = 127;
+// pictures at the demo's default size (the window takes the width of the
+// page shown): the "Controls" tab while the first page (Graphics) is shown,
+// and on the Controls page the "Look Sensitivity" slider's track (0.5 to 3).
+const int kControlsTabX = 632, kControlsTabY = 127;
 const int kSensitivityTrackLeft = 390, kSensitivityTrackRight = 750, kSensitivityY = 324;
+// The window's close button "X" on the Controls page.
+const int kSettingsCloseX = 241, kSettingsCloseY = 167;
 
 std::vector<std::string> DemoCommand(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {VEX_DEMO_PROGRAM};
@@ -269,7 +272,9 @@ protected:
     EXPECT_TRUE(demo->Started());
     const std::string id = Trim(Xdotool("search --sync --name '^Vex demo$'"));
     window = std::stoul(id.substr(0, id.find('\n')));
-    Xdotool("windowfocus " + std::to_string(window));
+    // At the origin, all of it on the screen: the pointer reaches every
+    // point, and every pixel can be read back.
+    Xdotool("windowmove --sync " + std::to_string(window) + " 0 0 windowfocus " + std::to_string(window));
     const int x = static_cast<int>(VexDemo::ButtonCentreX(VexDemo::kQuitButton));
     EXPECT_TRUE(WaitFor([&] { return Picture::IsBright(Row(x - 20, x + 20, static_cast<int>(VexDemo::ButtonCentreY())), 150); }))
         << "the top bar is not drawn";
@@ -295,6 +300,9 @@ protected:
   // Quits through the demo's own button and waits for its end.
   ChildResult Quit() {
     ClickButton(VexDemo::kQuitButton);
+    const bool gone = WaitFor([] { return RunChild({"/bin/sh", "-c", "xdotool search --name '^Vex demo$'"}).status != 0; });
+    EXPECT_TRUE(gone) << "the Quit button did not end the demo";
+    if (!gone) demo->Kill();
     ChildResult run = demo->Wait();
     demo.reset();
     return run;
@@ -354,6 +362,8 @@ TEST_F(RealInputDemo, TheLookSensitivityMovedInTheSettingsIsKeptForTheNextRun) {
   Move(targetX, kSensitivityY);
   Xdotool("mouseup 1");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The settings screen covers the top bar until it is closed.
+  Click(kSettingsCloseX, kSettingsCloseY);
   const ChildResult run = Quit();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
