@@ -65,6 +65,11 @@ vex_test_graphics() {
   registered=$(ctest --test-dir "$dir" -N -L graphics | sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
   listed=$("$dir/tests/graphics/vex_graphics_tests" --gtest_list_tests | grep -c '^  ' || true)
   ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
+  if grep -q 'GoldenImages/.*(Skipped)' "$log"; then
+    echo "the golden images were not compared: this renderer is not the one their references were made on" \
+      "(tests/golden/renderer.txt; the skipped tests' output says which)" >&2
+    return 1
+  fi
   if [ "${listed:-0}" -eq 0 ] || [ "${registered:-0}" -lt "$listed" ] || [ "${ran:-0}" -ne "${registered:-0}" ] ||
     grep -q 'tests did not run' "$log"; then
     echo "the graphical tests did not all run: ${ran:-0} of ${registered:-0} registered," \

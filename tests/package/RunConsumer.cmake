@@ -68,7 +68,11 @@ else()
   # message that says why.
   function(expect_failure step pattern)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(result EQUAL 0 OR NOT "${out}${err}" MATCHES "${pattern}")
+    # CMake wraps a message's lines at spaces wherever the paths in it end
+    # (a longer build folder, one with a space): the pattern is matched
+    # against the words joined by single spaces.
+    string(REGEX REPLACE "[ \n]+" " " words "${out}${err}")
+    if(result EQUAL 0 OR NOT "${words}" MATCHES "${pattern}")
       message(FATAL_ERROR "${step}: expected a failure matching '${pattern}', got (${result}):\n${out}\n${err}")
     endif()
   endfunction()
@@ -78,7 +82,7 @@ else()
          "find_package(Vex REQUIRED)\nadd_executable(game game.cpp)\nvex_add_resources(game data)\n")
     file(WRITE ${project}/game.cpp "int main() { return 0; }\n")
   endforeach()
-  expect_failure("a missing folder" "vex_add_resources: the resources folder[ \n]+[^\n]*/missing/data does not exist"
+  expect_failure("a missing folder" "vex_add_resources: the resources folder .*/missing/data does not exist"
                  ${CMAKE_COMMAND} -S ${WORK_DIR}/missing -B ${WORK_DIR}/missing/build ${configure_flags})
   file(WRITE ${WORK_DIR}/same-name/data/Title.txt "one")
   file(WRITE ${WORK_DIR}/same-name/data/title.txt "two")
