@@ -28,6 +28,9 @@ using Vex::V4;
 
 namespace {
 
+// How long the report scene waits for the profiler's report.
+const int kReportWaitSeconds = 30;
+
 const char* const kHelpText =
     "Drag in the view with the left button to orbit the camera; the wheel moves it nearer or farther. "
     "Look Sensitivity (Settings, Controls) sets how fast it turns. "
@@ -138,9 +141,15 @@ void DemoProgram::SetUpScene(const std::string& scene) {
 }
 
 bool DemoProgram::SceneReady() {
-  const std::string& scene = screenshot.Scene();
-  if (scene == "profile") return screen->GetLeft()->GetChildren() > 0;
-  return true;
+  if (screenshot.Scene() != "profile" || screen->GetLeft()->GetChildren() > 0) return true;
+  // The report comes about 2 seconds after the start; one that never comes
+  // is an error, not a picture of something else or a wait without end.
+  if (clock.GetElapsed() > kReportWaitSeconds && !failed) {
+    std::fprintf(stderr, "vex-demo: the profiler's report did not appear within %d seconds\n", kReportWaitSeconds);
+    failed = true;
+    quit = true;
+  }
+  return false;
 }
 
 std::string DemoProgram::OverlayText() {
@@ -170,7 +179,6 @@ void DemoProgram::Render() {
   camera->LookAt() = V3(0, 0, 0);
   camera->Up() = V3(0, 1, 0);
   camera->Push();
-  renderer->Clear(V4(0.05f, 0.06f, 0.08f, 1));
   renderer->SetWorldMatrix(Vex::Matrix::RotationY(spin) * Vex::Matrix::RotationX(0.3f));
   renderer->SetShader(shader.Get());
   shader->SetFloat3("colorA", V3(0.95f, 0.45f, 0.15f));

@@ -34,6 +34,9 @@ public:
   void OnInitialize() override;
   void OnUpdate() override;
 
+  // A scene could not be pictured (its error line is on standard error).
+  bool Failed() const { return failed; }
+
   // "Frame: 16.7 ms   Triangles: 20160": the last frame's time and the
   // triangles the renderer drew in this frame so far.
   std::string OverlayText();
@@ -74,6 +77,7 @@ private:
   // The knot turns by itself, at a fixed rate of frame time.
   float spin = 0;
 
+  bool failed = false;
   // The measured frames, logged at exit.
   Vex::Timer clock;
   unsigned frames = 0;

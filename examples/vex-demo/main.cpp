@@ -27,9 +27,11 @@ int main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");
   if (display && *display) dlopen(VEX_DEMO_MESA_DRIVER, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
+  bool failed = false;
   {
     VexDemo::DemoProgram demo(screenshot);
     demo.Start();
+    failed = demo.Failed();
   }
-  return screenshot.ExitStatus();
+  return failed ? 1 : screenshot.ExitStatus();
 }

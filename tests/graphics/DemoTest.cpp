@@ -202,7 +202,19 @@ TEST_F(DemoScreenshot, EachSceneIsPicturedAndDrawsWhereItShouldAndTheConfigurati
     EXPECT_EQ(picture.Width(), width) << c.scene;
     EXPECT_EQ(picture.Height(), height) << c.scene;
     EXPECT_GT(picture.Colours(c.left, c.top, c.right, c.bottom), 200u) << c.scene;
-    if (c.scene != "main") {
+    if (c.scene == "main") {
+      // The knot is coloured from both ends of its palette.
+      int orange = 0, blue = 0;
+      for (int y = c.top; y < c.bottom; ++y)
+        for (int x = c.left; x < c.right; ++x) {
+          const unsigned long p = picture.At(x, y);
+          const int r = static_cast<int>((p >> 16) & 255), b = static_cast<int>(p & 255);
+          orange += r > b + 80 ? 1 : 0;
+          blue += b > r + 80 ? 1 : 0;
+        }
+      EXPECT_GT(orange, 2000);
+      EXPECT_GT(blue, 2000);
+    } else {
       // Drawn by the scene: the main screen is dark there but for the knot.
       EXPECT_GT(picture.Bright(c.left, c.top, c.right, c.bottom, 170),
                 main.Bright(c.left, c.top, c.right, c.bottom, 170) + 100)
@@ -250,6 +262,16 @@ TEST_F(DemoScreenshot, TheGalleryShowsOneIconPerCellTheSameAtEveryRun) {
     EXPECT_EQ(picture.Bright(left + size + 1, top, left + size + gutter - 1, top + size, 200), 0) << "cell " << cell;
   }
   EXPECT_GE(drawn, VexDemo::kFixedIcons + VexDemo::kRandomIcons / 2);
+  // The seed slider's track runs across the header beside its label.
+  const int trackLeft = static_cast<int>(VexDemo::kGalleryLeft + VexDemo::kGalleryPadding) + 162;
+  const int trackRight = static_cast<int>(VexDemo::CellLeft(VexDemo::kGalleryColumns - 1) + VexDemo::kCellWidth) - 2;
+  const int trackY = static_cast<int>(VexDemo::kGalleryTop) + 39;
+  int track = 0;
+  for (int x = trackLeft; x < trackRight; ++x) {
+    const unsigned long p = picture.At(x, trackY);
+    track += static_cast<int>(p & 255) > static_cast<int>((p >> 16) & 255) + 30 ? 1 : 0;
+  }
+  EXPECT_GT(track, (trackRight - trackLeft) * 9 / 10);
   // The same seeds, the same picture.
   ASSERT_TRUE(again.Load(Screenshot(home, "icons")));
   int differ = 0;
@@ -390,6 +412,33 @@ TEST_F(RealInputDemo, ProfilingForTwoSecondsShowsTheReportInTheLeftArea) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitFor([&] { return brightPixels() > 200; }, 30)) << "no report in the left area";
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+  const ChildResult run = Quit();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(RealInputDemo, TheWheelOverTheViewBringsTheCameraNearerAndElsewhereDoesNothing) {
+  SandboxHome home;
+  Start(home);
+  // The knot's pixels (the view's background is nearly black).
+  const int left = 0, top = 60, right = 1024, bottom = 730;
+  const auto knotPixels = [&] {
+    int count = 0;
+    for (unsigned long c : PresentedPixels(window, left, top, right - left, bottom - top))
+      count += ((c >> 16) & 255) > 60 || ((c >> 8) & 255) > 60 || (c & 255) > 60 ? 1 : 0;
+    return count;
+  };
+  const int far = knotPixels();
+  // Over the top bar the wheel leaves the camera alone.
+  Move(static_cast<int>(VexDemo::ButtonCentreX(VexDemo::kBarButtons - 1) + VexDemo::kButtonWidth),
+       static_cast<int>(VexDemo::ButtonCentreY()));
+  Xdotool("click --repeat 8 --delay 40 4");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(knotPixels(), far * 13 / 10);
+  EXPECT_GT(knotPixels(), far * 7 / 10);
+  // Over the view each notch up brings it nearer, down to its nearest.
+  Move(900, 650);
+  Xdotool("click --repeat 8 --delay 40 4");
+  EXPECT_TRUE(WaitFor([&] { return knotPixels() > far * 2; }, 10)) << far << " pixels before, " << knotPixels();
   const ChildResult run = Quit();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
