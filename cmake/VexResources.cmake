@@ -19,3 +19,12 @@ set(VEX_RESOURCE_ARCHIVE ${CMAKE_BINARY_DIR}/resources.bin)
 include(VexAddResources)
 vex_add_resources(vex ${PROJECT_SOURCE_DIR}/resources OUTPUT ${VEX_RESOURCE_ARCHIVE}
   FILES ${VEX_INTERFACE_FONT} fonts/menus.ttf)
+
+# The same files go with the installed package, for vex_add_resources(...
+# ENGINE), which packs them into a game's own archive; in the tree ENGINE
+# takes them from where the engine's archive does.
+include(GNUInstallDirs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/Vex/resources)
+install(FILES ${VEX_INTERFACE_FONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/Vex/resources/fonts RENAME menus.ttf)
+set(VEX_ENGINE_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
+set(VEX_ENGINE_RESOURCE_FILES ${VEX_INTERFACE_FONT} fonts/menus.ttf)

@@ -7,11 +7,14 @@
 //     painting calls it leaves;
 //   - the allocations made by the update pass (which lays out every
 //     container) and by the draw pass in the steady state, counted here;
-//   - under a display, the widget library's rows (WidgetLibraryBench.cpp).
+//   - under a display, the widget library's rows (WidgetLibraryBench.cpp)
+//     and the interface's screens in the UI manager's frame
+//     (ScreensBench.cpp).
 
 #include "support/UIScenario.h"
 
 #ifdef VEX_UI_BENCH_WINDOW
+#include "ScreensBench.h"
 #include "WidgetLibraryBench.h"
 #include <cstring>
 #endif
@@ -166,7 +169,10 @@ int main() {
               results[1].updateMs + results[1].drawMs < 1 ? "met" : "missed");
 #ifdef VEX_UI_BENCH_WINDOW
   const char* display = std::getenv("DISPLAY");
-  if (display && std::strlen(display) > 0) RunWidgetLibraryRows();
+  if (display && std::strlen(display) > 0) {
+    RunWidgetLibraryRows();
+    RunScreenRows();
+  }
 #endif
   return 0;
 }

@@ -251,14 +251,17 @@ TEST(ConfigReading, GenericsSeeTheEntryAsItChanges) {
   Generic<float, void> contrast = config.GetFloat("Contrast", "Graphics");
   Generic<V3T<float>, void> tint = config.GetColor("Tint", "Interface");
 
-  // A binder or a capture replaces the binding object itself.
+  // A binder or a capture replaces the binding object itself; an editor
+  // outside the engine finds the entries through the interface.
+  const Config& user = config;
   Button* rebound = new Vex::ControlMouseButton(Vex::MouseButton::Right);
-  static_cast<ConfigEntryButton*>(config.Find("Fire", "Controls"))->button = rebound;
+  static_cast<ConfigEntryButton*>(user.Find("Fire", "Controls"))->button = rebound;
   Axis* moved = new Vex::AxisJoystick(2, Vex::JoystickAxis::R);
-  static_cast<ConfigEntryAxis*>(config.Find("Look", "Controls"))->axis = moved;
-  static_cast<ConfigEntryBool*>(config.Find("Fog", "Graphics"))->value = false;
-  static_cast<ConfigEntryFloat*>(config.Find("Contrast", "Graphics"))->value = 1.75f;
-  static_cast<ConfigEntryColor*>(config.Find("Tint", "Interface"))->value = V3T<float>(0, 0, 1);
+  static_cast<ConfigEntryAxis*>(user.Find("Look", "Controls"))->axis = moved;
+  static_cast<ConfigEntryBool*>(user.Find("Fog", "Graphics"))->value = false;
+  static_cast<ConfigEntryFloat*>(user.Find("Contrast", "Graphics"))->value = 1.75f;
+  static_cast<ConfigEntryColor*>(user.Find("Tint", "Interface"))->value = V3T<float>(0, 0, 1);
+  EXPECT_EQ(nullptr, user.Find("Contrast", "Interface"));
 
   EXPECT_EQ(rebound, fire());
   EXPECT_EQ(rebound, copy());

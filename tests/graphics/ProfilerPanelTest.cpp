@@ -110,6 +110,20 @@ TEST_F(ProfilerPanelTest, APanelShowsTheReportsSummaryAndItsLocationsLargestFirs
   UIWidget* table = column->GetChild(7);
   for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(table->GetChild(c)->GetChild(0)->GetColor(), primary) << c;
   EXPECT_EQ(table->GetChild(0)->GetChild(1)->GetSize().y, 20);
+  // Every text at scale 1 but the title, none with a shadow.
+  unsigned labels = 0;
+  std::vector<UIWidget*> open = {column};
+  while (!open.empty()) {
+    UIWidget* w = open.back();
+    open.pop_back();
+    for (unsigned i = 0; i < w->GetChildren(); ++i) open.push_back(w->GetChild(i));
+    if (const UILabelImpl* label = dynamic_cast<UILabelImpl*>(w)) {
+      ++labels;
+      EXPECT_EQ(label->scale, w == column->GetChild(1) ? 1.4f : 1.0f) << label->text;
+      EXPECT_FALSE(label->shadow) << label->text;
+    }
+  }
+  EXPECT_EQ(labels, 1u + 1 + 4 + 4 + 2 * 4); // the close button, title, summary, titles, two rows
   EXPECT_EQ(column->parent->spacing, 10);
 }
 

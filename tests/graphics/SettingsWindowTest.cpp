@@ -1,13 +1,18 @@
 #include "GraphicsSupport.h"
+#include "RealInput.h"
 #include "UIWindowScene.h"
 
 #include "support/ManualTime.h"
 
+#include <Module/SoundEngine.h>
 #include <UI/ConfigImpl.h>
 #include <UI/WidgetsImpl.h>
 #include <Vex/Button.h>
+#include <Vex/Renderer.h>
+#include <Vex/UI/UIManager.h>
 #include <Vex/UI/Widgets.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,8 @@ TEST_F(SettingsWindowTest, EachGroupHasATabAndAPageOfItsEditorsInOrder) {
   for (unsigned i = 0; i < config.groups.size(); ++i) {
     const ConfigGroup& group = config.groups[i];
     EXPECT_EQ(LabelText(Tab(i)->GetChild(0)), group.name);
+    EXPECT_EQ(static_cast<UILabelImpl*>(Tab(i)->GetChild(0))->scale, 1);
+    EXPECT_EQ(Tab(i)->base->margin, V2(10, 10));
     EXPECT_EQ(LabelText(Column(i)->GetChild(0)), group.name);
     EXPECT_EQ(static_cast<UILabelImpl*>(Column(i)->GetChild(0))->scale, 1.75f);
     EXPECT_EQ(Column(i)->GetChildren(), 2 + group.entries.size()) << group.name;
@@ -100,6 +107,9 @@ TEST_F(SettingsWindowTest, EachGroupHasATabAndAPageOfItsEditorsInOrder) {
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->GetChildren(), c.children) << c.name;
     EXPECT_EQ(LabelText(editor->GetChild(0)), c.label) << c.name;
+    const UILabelImpl* label = static_cast<UILabelImpl*>(editor->GetChild(0));
+    EXPECT_EQ(label->scale, 1) << c.name;
+    EXPECT_FALSE(label->shadow) << c.name;
   }
   // The sizes given to the parts.
   EXPECT_EQ(Editor(0, "Contrast")->GetChild(1)->base->minSize, V2(100, 20));
@@ -223,6 +233,70 @@ TEST_F(SettingsWindowTest, AnEmptyConfigurationGivesAWindowWithOnlyItsCloseButto
   ASSERT_EQ(window->GetChildren(), 2u);
   ASSERT_EQ(window->GetChild(1)->GetChildren(), 2u); // the close button and the empty stack of pages
   EXPECT_EQ(window->GetChild(1)->GetChild(1)->GetChildren(), 0u);
+}
+
+// The settings window in a program's frame, run by a UI manager, with the
+// input of the X server.
+class SettingsProgram : public ScriptedProgram {
+public:
+  explicit SettingsProgram(Config& config_) : config(config_) {}
+  Config& config;
+  std::unique_ptr<Vex::Renderer> renderer;
+  Vex::AutoPtr<SoundEngine> sound; // the toggles click
+  std::unique_ptr<UIManager> manager; // destroyed before the renderer
+  UIWidget* screen = nullptr;
+
+  void OnInitialize() override {
+    ScriptedProgram::OnInitialize();
+    renderer.reset(new Vex::Renderer());
+    sound = CreateSoundEngine(false);
+    manager.reset(UIManager::Create());
+    screen = config.CreateWidget();
+    manager->Add(screen);
+    everyFrame = [this]() { manager->Update(0); };
+  }
+};
+
+class RealInputSettingsWindow : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    MakeGameFolderCurrent();
+  }
+};
+
+// A click on a key binding's binder, then a key pressed on the keyboard: the
+// entry holds the key, and the binder shows its name.
+TEST_F(RealInputSettingsWindow, AKeyBindingsBinderCapturesAKeyPressed) {
+  ConfigImpl config("");
+  Vex::AutoPtr<Vex::Button> escape = Vex::Button::Create(Vex::Key::Escape, false, false, false);
+  config.AddButton("Main Menu", "Controls", escape);
+  ConfigEntryButton* entry = static_cast<ConfigEntryButton*>(config.Find("Main Menu", "Controls"));
+  const std::string k = Vex::Button::Create(Vex::Key::K, false, false, false)->GetName();
+  SettingsProgram program(config);
+  UIWidget* binder = nullptr;
+  program.steps = {
+      Frames(30),
+      Once([&]() {
+        // The page's column: title, divider, then the entry's row.
+        binder = program.screen->GetChild(1)->GetChild(2)->GetChild(0)->GetChild(0)->GetChild(2)->GetChild(1);
+        const V2 at = ScreenOrigin(binder) + V2(10, 10);
+        Xdotool("mousemove " + std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y)));
+      }),
+      Frames(3),
+      Once([]() { Xdotool("mousedown 1"); }),
+      Frames(3),
+      Once([]() { Xdotool("mouseup 1"); }),
+      Until([&]() { return binder->IsToggled(); }),
+      Once([]() { Xdotool("key k"); }),
+      Until([&]() { return entry->button->GetName() == k; }),
+      Until([&]() { return !binder->IsToggled(); }), // the capture closes by itself
+      Frames(2),
+  };
+  EXPECT_TRUE(program.Run());
+  EXPECT_EQ(entry->button->GetName(), k);
+  ASSERT_TRUE(binder);
+  EXPECT_EQ(static_cast<UILabelImpl*>(binder->GetChild(0))->text, k);
 }
 
 } // namespace

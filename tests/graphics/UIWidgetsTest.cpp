@@ -1,4 +1,6 @@
 #include "GraphicsSupport.h"
+#include "UIWindowScene.h"
+
 #include "support/ManualTime.h"
 #include "support/UIScenario.h"
 
@@ -23,33 +25,11 @@ using Vex::V3;
 namespace {
 
 // The widgets draw in the window's pixels, y down, alpha blended, through
-// a scenario whose host has the test window's size.
-class UIWidgetsTest : public GraphicsTest {
+// a scenario whose host has the test window's size; every uniform a widget
+// sets exists, so nothing is warned about (UIWindowTest).
+class UIWidgetsTest : public UIWindowTest {
 protected:
-  void SetUp() override {
-    GraphicsTest::SetUp();
-    if (IsSkipped()) return;
-    TheWindow().viewport.LoadMatrix();
-    TheRenderer().SetBlendMode(Vex::BlendMode::Alpha);
-    logFrom = Vex::ProgramLog::GetEntries();
-  }
-  void TearDown() override {
-    if (!IsSkipped()) {
-      TheRenderer().SetShaderFF()->SetBlendMode(Vex::BlendMode::Disabled);
-      // Every uniform a widget sets exists: nothing is warned about.
-      std::string complaints;
-      for (Vex::uint i = logFrom; i < Vex::ProgramLog::GetEntries(); ++i) {
-        const std::string line = Vex::ProgramLog::GetEntry(static_cast<int>(i));
-        if (line.compare(0, 10, "[Warning] ") == 0 || line.compare(0, 8, "[Error] ") == 0) complaints += line + "\n";
-      }
-      EXPECT_EQ(complaints, "");
-    }
-    GraphicsTest::TearDown();
-  }
-  // A scenario with the window's size.
-  struct Scene : UIScenario {
-    Scene() { host.windowSize = V2(kWindowWidth, kWindowHeight); }
-  };
+  typedef UIScene Scene;
   // The pixel at window coordinates y down.
   static Rgba At(float x, float y) {
     Rgba p = Pixel(static_cast<int>(x), kWindowHeight - 1 - static_cast<int>(y));
@@ -63,8 +43,6 @@ protected:
       for (int x = static_cast<int>(min.x); x < static_cast<int>(max.x); ++x) n += !Near(At(x, y), colour, tolerance);
     return n;
   }
-
-  Vex::uint logFrom = 0;
 };
 
 struct Values {

@@ -1,7 +1,9 @@
 // Runs one misuse of the widget toolkit chosen by the first argument, so
 // that tests can watch the broken invariant it reports.
 
+#include <UI/UIHost.h>
 #include <Vex/UI/RadioGroup.h>
+#include <Vex/UI/UIManager.h>
 #include <Vex/UI/UIWidget.h>
 
 #include <cstdio>
@@ -18,6 +20,26 @@ namespace {
 void Nothing(UIWidget*) {}
 void NoMouse(UIMouseEvent) {}
 int Same(int index) { return index; }
+
+// A manager without a tree.
+class NoTreeManager : public UIManager {
+public:
+  void Update(Vex::uint) override {}
+  const char* GetName() const override { return "NoTreeManager"; }
+  void Add(UIWidget*) override {}
+  void Remove(UIWidget*) override {}
+  UIWidget* GetKeyFocus() override { return nullptr; }
+  UIWidget* GetMouseFocus() override { return nullptr; }
+};
+
+// Quarter-second frames in a window of 800 x 600.
+class QuarterSecondHost : public UIHost {
+public:
+  float GetFrameTime() override { return 0.25f; }
+  Vex::V2 GetWindowSize() override { return Vex::V2(800, 600); }
+  void PushScissor(const Vex::V2&, const Vex::V2&) override {}
+  void PopScissor() override {}
+};
 
 // A widget that draws, for the passes.
 class Painted : public UIWidget, public UIDrawHandler {
@@ -80,6 +102,33 @@ int Run(const std::string& action) {
     gPainted = CreateUIRadioGroup({w}, Generic<int, int>(&Same), -1, false);
     w->RemoveToggleable();
     UIRunFrame(state, gPainted);
+  }
+  if (action == "manager-get-empty") UIManager::Get();
+  if (action == "manager-pop-not-top") {
+    NoTreeManager* first = new NoTreeManager();
+    (new NoTreeManager())->Push();
+    first->Pop();
+  }
+  if (action == "manager-pop-empty") {
+    NoTreeManager* manager = new NoTreeManager();
+    manager->Pop()->Pop();
+  }
+  if (action == "manager-push-101") {
+    NoTreeManager* manager = new NoTreeManager();
+    for (int i = 0; i < 100; ++i) manager->Push();
+  }
+  if (action == "tooltip-empty-builder") {
+    // Hovered from the first frame (the mouse of a new process is at the
+    // origin), for a second.
+    static QuarterSecondHost host;
+    SetUIHost(&host);
+    new NoTreeManager();
+    gPainted = CreateUIWidget()->SetOpacity(1, true)->Resize(Vex::V2(10, 10), true)->MakeTooltip();
+    for (int i = 0; i < 4; ++i) {
+      state.BeginFrame();
+      gPainted->Update(state);
+      state.EndFrame();
+    }
   }
   std::printf("unknown action %s\n", action.c_str());
   return 2;

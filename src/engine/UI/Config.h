@@ -156,6 +156,11 @@ public:
   // The complement (1 - r, 1 - g, 1 - b) of "Primary Color" of "Interface",
   // read at every call.
   static Generic<Vex::V3T<float>, void> SecondaryColor();
+
+  // The entry under name + group, or null: the way to edit a value in place
+  // (a slider over a ConfigEntryFloat's value, say); it lives as long as
+  // the configuration.
+  virtual ConfigEntry* Find(const std::string& name, const std::string& group) const = 0;
 };
 
 // The user configuration, built on the first call.

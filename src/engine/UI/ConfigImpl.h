@@ -52,7 +52,7 @@ public:
   UIWidget* CreateWidget() override;
 
   // The entry under name + group, or null.
-  ConfigEntry* Find(const std::string& name, const std::string& group) const;
+  ConfigEntry* Find(const std::string& name, const std::string& group) const override;
 
 private:
   // The keys declared since the file was read.
