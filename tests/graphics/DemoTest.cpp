@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -412,6 +413,40 @@ TEST_F(RealInputDemo, ProfilingForTwoSecondsShowsTheReportInTheLeftArea) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitFor([&] { return brightPixels() > 200; }, 30)) << "no report in the left area";
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+  const ChildResult run = Quit();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(RealInputDemo, HoveringAGalleryCellShowsItsTooltipBesideThePointerUntilThePointerLeaves) {
+  SandboxHome home;
+  Start(home);
+  ClickButton(VexDemo::kIconsButton);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the gallery fades in
+  // The pointer on the Close icon's cell; its tooltip opens after 0.75 s of
+  // hover, 10 pixels right of and above the pointer.
+  const int x = static_cast<int>(VexDemo::IconLeft(1) + VexDemo::kCellIconSize / 2);
+  const int y = static_cast<int>(VexDemo::CellTop(1) + VexDemo::kCellIconSize / 2);
+  const int left = x + 12, top = y - 8, width = 240, height = 36;
+  Move(x, y);
+  const std::vector<unsigned long> before = PresentedPixels(window, left, top, width, height);
+  const auto changed = [&] {
+    const std::vector<unsigned long> now = PresentedPixels(window, left, top, width, height);
+    int count = 0;
+    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((now[i] >> shift) & 255), b = static_cast<int>((before[i] >> shift) & 255);
+        if (std::abs(a - b) > 100) {
+          ++count;
+          break;
+        }
+      }
+    return count;
+  };
+  EXPECT_TRUE(WaitFor([&] { return changed() > 300; }, 10)) << "no tooltip beside the pointer";
+  // Off the cell, over the view: the tooltip goes.
+  Move(900, 650);
+  EXPECT_TRUE(WaitFor([&] { return changed() < 30; }, 10)) << "the tooltip stays: " << changed();
+  ClickButton(VexDemo::kIconsButton);
   const ChildResult run = Quit();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
