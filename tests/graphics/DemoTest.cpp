@@ -331,6 +331,12 @@ protected:
     return run;
   }
 
+  // The window's pixels of the rectangle that the test keeps.
+  int CountPresented(int left, int top, int right, int bottom, const std::function<bool(unsigned long)>& keep) {
+    int count = 0;
+    for (unsigned long c : PresentedPixels(window, left, top, right - left, bottom - top)) count += keep(c) ? 1 : 0;
+    return count;
+  }
   // The brightest colour of a stretch of one row of the window.
   unsigned long Row(int left, int right, int y) {
     unsigned long best = 0;
@@ -403,10 +409,7 @@ TEST_F(RealInputDemo, ProfilingForTwoSecondsShowsTheReportInTheLeftArea) {
   // The left area, left of where the knot turns: dark before the run.
   const int left = 12, top = 80, right = 170, bottom = 700;
   const auto brightPixels = [&] {
-    int count = 0;
-    for (unsigned long c : PresentedPixels(window, left, top, right - left, bottom - top))
-      count += Picture::IsBright(c, 170) ? 1 : 0;
-    return count;
+    return CountPresented(left, top, right, bottom, [](unsigned long c) { return Picture::IsBright(c, 170); });
   };
   EXPECT_EQ(brightPixels(), 0);
   ClickButton(VexDemo::kProfileButton);
@@ -457,10 +460,9 @@ TEST_F(RealInputDemo, TheWheelOverTheViewBringsTheCameraNearerAndElsewhereDoesNo
   // The knot's pixels (the view's background is nearly black).
   const int left = 0, top = 60, right = 1024, bottom = 730;
   const auto knotPixels = [&] {
-    int count = 0;
-    for (unsigned long c : PresentedPixels(window, left, top, right - left, bottom - top))
-      count += ((c >> 16) & 255) > 60 || ((c >> 8) & 255) > 60 || (c & 255) > 60 ? 1 : 0;
-    return count;
+    return CountPresented(left, top, right, bottom, [](unsigned long c) {
+      return ((c >> 16) & 255) > 60 || ((c >> 8) & 255) > 60 || (c & 255) > 60;
+    });
   };
   const int far = knotPixels();
   // Over the top bar the wheel leaves the camera alone.
