@@ -34,9 +34,6 @@ vex_xvfb_start() {
   done
   export DISPLAY=":$(head -n1 "$VEX_XVFB_DIR/display")"
   unset WAYLAND_DISPLAY
-  # No on-disk shader cache: a run neither depends on what an earlier one
-  # left in ~/.cache nor writes there.
-  export MESA_SHADER_CACHE_DISABLE=${MESA_SHADER_CACHE_DISABLE:-true}
   say "Xvfb on $DISPLAY ($VEX_XVFB_SCREEN)"
 }
 
