@@ -424,20 +424,16 @@ TEST_F(RealInputDemo, HoveringAGalleryCellShowsItsTooltipBesideThePointerUntilTh
   SandboxHome home;
   Start(home);
   ClickButton(VexDemo::kIconsButton);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the gallery fades in
   // The pointer on the Close icon's cell; its tooltip opens after 0.75 s of
   // hover, 10 pixels right of and above the pointer.
   const int x = static_cast<int>(VexDemo::IconLeft(1) + VexDemo::kCellIconSize / 2);
   const int y = static_cast<int>(VexDemo::CellTop(1) + VexDemo::kCellIconSize / 2);
   const int left = x + 12, top = y - 8, width = 240, height = 36;
-  Move(x, y);
-  const std::vector<unsigned long> before = PresentedPixels(window, left, top, width, height);
-  const auto changed = [&] {
-    const std::vector<unsigned long> now = PresentedPixels(window, left, top, width, height);
+  const auto differing = [](const std::vector<unsigned long>& one, const std::vector<unsigned long>& other) {
     int count = 0;
-    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
       for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = static_cast<int>((now[i] >> shift) & 255), b = static_cast<int>((before[i] >> shift) & 255);
+        const int a = static_cast<int>((one[i] >> shift) & 255), b = static_cast<int>((other[i] >> shift) & 255);
         if (std::abs(a - b) > 100) {
           ++count;
           break;
@@ -445,9 +441,30 @@ TEST_F(RealInputDemo, HoveringAGalleryCellShowsItsTooltipBesideThePointerUntilTh
       }
     return count;
   };
+  // The gallery first builds its icons, which takes seconds where Mesa
+  // compiles their shaders afresh: wait for the Close icon (white where its
+  // strokes cross), then for the region to hold still as it fades in. The
+  // pointer waits where it ends, over the view, so that the picture taken
+  // before the hover and the one after it both have the cursor outside.
+  const int awayX = 900, awayY = 650;
+  Move(awayX, awayY);
+  ASSERT_TRUE(WaitFor([&] { return Picture::IsBright(Row(x - 2, x + 2, y), 200); }, 60)) << "no gallery";
+  std::vector<unsigned long> before = PresentedPixels(window, left, top, width, height);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // many frames apart
+        std::vector<unsigned long> now = PresentedPixels(window, left, top, width, height);
+        const bool still = differing(now, before) < 30;
+        before = std::move(now);
+        return still;
+      },
+      20))
+      << "the gallery never held still";
+  const auto changed = [&] { return differing(PresentedPixels(window, left, top, width, height), before); };
+  Move(x, y);
   EXPECT_TRUE(WaitFor([&] { return changed() > 300; }, 10)) << "no tooltip beside the pointer";
   // Off the cell, over the view: the tooltip goes.
-  Move(900, 650);
+  Move(awayX, awayY);
   EXPECT_TRUE(WaitFor([&] { return changed() < 30; }, 10)) << "the tooltip stays: " << changed();
   ClickButton(VexDemo::kIconsButton);
   const ChildResult run = Quit();
