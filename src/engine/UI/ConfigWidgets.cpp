@@ -12,11 +12,6 @@ using Vex::V2;
 
 namespace {
 
-void Own(UIWidget* widget, Managed* handler) {
-  handler->next = widget->managed;
-  widget->managed = handler;
-}
-
 // The name beside a binder: a label 300 wide, the binder 200 wide.
 UIWidget* BinderRow(const std::string& name, UIWidget* binder) {
   UIWidget* row = CreateUIGroupX();
@@ -85,7 +80,7 @@ UIWidget* ConfigImpl::CreateWidget() {
     PageSwitcher* switcher = new PageSwitcher();
     switcher->pages = frames;
     UIWidget* row = CreateUIRadioGroup(tabs, Generic<int, int>(switcher, &PageSwitcher::Select), 0, false);
-    Own(row, switcher);
+    row->AddManaged(switcher);
     window->Add(row->SetGreed(V2(1, 0))->SetLayout(UILayoutHorizontal), V2(0, 0));
   }
   window->Add(CreateUICloseButton(screen), V2(0, 0));

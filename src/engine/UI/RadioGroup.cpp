@@ -9,11 +9,6 @@ const char* const kSource = "src/engine/UI/RadioGroup";
 const int kLineWidgets = 40;
 const int kLineToggleable = 60;
 
-void Own(UIWidget* widget, Managed* handler) {
-  handler->next = widget->managed;
-  widget->managed = handler;
-}
-
 // Keeps at most one widget of a group on, asking the callback which.
 class ToggleExclusionHandler : public Managed {
 public:
@@ -98,7 +93,7 @@ UIWidget* CreateUIRadioGroup(const std::vector<UIWidget*>& widgets, const Generi
   RequireWidgets(widgets);
   ToggleExclusionHandler* handler = new ToggleExclusionHandler(widgets, select, allowNone);
   UIWidget* group = CreateUIGroupZ();
-  Own(group, handler);
+  group->AddManaged(handler);
   group->SetOnUpdate(Generic<void, UIWidget*>(handler, &ToggleExclusionHandler::Update));
   for (UIWidget* w : widgets) group->Add(w->MakeMouseListener()->MakeToggleable(), Vex::V2(0, 0));
   if (handler->InRange(initial)) {
@@ -111,7 +106,7 @@ UIWidget* CreateUIRadioGroup(const std::vector<UIWidget*>& widgets, const Generi
 UIWidget* CreateUIRadioGroup(const std::vector<UIWidget*>& widgets, int* index) {
   RequireWidgets(widgets);
   RadioGroup* group = new RadioGroup(index, widgets);
-  Own(widgets[0], group);
+  widgets[0]->AddManaged(group);
   for (std::size_t i = 0; i < widgets.size(); ++i)
     widgets[i]->MakeMouseListener()->MakeToggleable(
         Generic<void, UIToggleEvent>(group, &RadioGroup::Flipped, static_cast<int>(i)));

@@ -31,8 +31,7 @@ const float kTooltipDelay = 0.75f;
 class TooltipHandler : public Managed {
 public:
   TooltipHandler(UIWidget* container_, UITooltip* tooltip_) : container(container_), tooltip(tooltip_) {
-    next = container->managed;
-    container->managed = this;
+    container->AddManaged(this);
   }
   ~TooltipHandler() override {
     if (tooltip && tooltip->shown == container) tooltip->shown = nullptr;

@@ -18,8 +18,7 @@ class UIMultiLayoutImpl : public UIMultiLayout, public Managed {
 public:
   UIMultiLayoutImpl() {
     root = CreateUIGroupY()->SetSpaceFilling(true)->SetSpacing(0)->SetZ(2);
-    next = root->managed;
-    root->managed = this;
+    root->AddManaged(this);
     Rebuild();
   }
   ~UIMultiLayoutImpl() override { Unlink(); }

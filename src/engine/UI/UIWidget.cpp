@@ -613,6 +613,12 @@ UIWidget* UIWidget::MakeToggleable(const Generic<void, UIToggleEvent>& onToggle)
   toggleable->onToggle = onToggle;
   return this;
 }
+UIWidget* UIWidget::AddManaged(Managed* handler) {
+  handler->next = managed;
+  managed = handler;
+  return this;
+}
+
 UIWidget* UIWidget::MakeTooltip() {
   Make(tooltip);
   return this;

@@ -427,6 +427,9 @@ public:
   UIWidget* MakeScrollable();
   UIWidget* MakeToggleable();
   UIWidget* MakeToggleable(const Generic<void, UIToggleEvent>& onToggle);
+  // Puts a handler at the front of the managed list; the widget owns it
+  // from then on.
+  UIWidget* AddManaged(Managed* handler);
   UIWidget* MakeTooltip();
   UIWidget* MakeTooltip(const Generic<UIWidget*>& builder);
   UIWidget* MakeCustomCursor();

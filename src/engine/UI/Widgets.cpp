@@ -37,11 +37,6 @@ const char* const kFragments[UIProgramCount] = {
     "frag_ui_outline.jsl",   "frag_ui_panel.jsl",     "frag_ui_sliderpuck.jsl", "frag_ui_shadow.jsl",
     "frag_ui_targetbox.jsl"};
 
-void Own(UIWidget* widget, Managed* handler) {
-  handler->next = widget->managed;
-  widget->managed = handler;
-}
-
 Vex::Shader* Program(UIProgram program) { return GetUIResources().programs[program]; }
 
 // Binds the program with the renderer's matrices; the uniforms follow.
@@ -385,7 +380,7 @@ public:
 // A slider track over the handler (not yet owned) with its puck added.
 UIWidget* MakeTrack(SliderHandler* handler, const Generic<float>& value, int dim) {
   UIWidget* track = CreateUIBar(value, dim);
-  Own(track, handler);
+  track->AddManaged(handler);
   track->MakeDraggable()->SetLocked(true)->MakeMouseListener()->MakeParent()->SetClips(false)->SetLayout(UILayoutFree);
   track->SetHoverColor(Config::SecondaryColor());
   track->SetOnDown(Generic<void, UIMouseEvent>(handler, &SliderHandler::Down));
@@ -784,13 +779,13 @@ void CreateUIDeleteBinding(UIWidget* button, UIWidget* target) {
 void CreateUIToggleBinding(UIWidget* button, UIWidget* target) {
   target->SetVisible(false, true);
   ToggleHandler* handler = new ToggleHandler(target);
-  Own(button, handler);
+  button->AddManaged(handler);
   button->MakeToggleable(Generic<void, UIToggleEvent>(handler, &ToggleHandler::Flipped));
 }
 
 void CreateUIToggleBinding(UIWidget* button, bool* value) {
   ToggleBinder* binder = new ToggleBinder(value);
-  Own(button, binder);
+  button->AddManaged(binder);
   button->MakeToggleable(Generic<void, UIToggleEvent>(binder, &ToggleBinder::Flipped));
   button->SetOnUpdate(Generic<void, UIWidget*>(binder, &ToggleBinder::Update));
 }
@@ -814,7 +809,7 @@ UIWidget* CreateUIDropDown(UIWidget* header) {
   UIWidget* group = CreateUIGroupY();
   if (!group->parent) VEX_ASSERT_FAILURE(kSource, kLineParent, "parent");
   DropDownHandler* handler = new DropDownHandler(group);
-  Own(group, handler);
+  group->AddManaged(handler);
   header->MakeMouseListener()->MakeToggleable(Generic<void, UIToggleEvent>(handler, &DropDownHandler::Flipped));
   group->Add(header, V2(0, 0));
   group->parent->onAdd = Generic<void, UIWidget*>(handler, &DropDownHandler::Added);
@@ -832,14 +827,14 @@ UIWidget* CreateUIAnchor(UIWidget* widget, const V2& position, bool centred) {
   container->Add(widget, V2(0, 0));
   container->SetGreed(V2(0, 0))->SetZ(8);
   AnchorHandler* handler = new AnchorHandler(container, position, centred);
-  Own(container, handler);
+  container->AddManaged(handler);
   container->SetOnUpdate(Generic<void, UIWidget*>(handler, &AnchorHandler::Update));
   return container;
 }
 
 void CreateUIOpacityBinder(UIWidget* source, UIWidget* target, bool invert) {
   OpacityBinder* binder = new OpacityBinder(source, target, invert);
-  Own(target, binder);
+  target->AddManaged(binder);
   target->SetOpacityMult(Generic<float>(binder, &OpacityBinder::Get));
 }
 
@@ -855,7 +850,7 @@ UIWidget* CreateUISlider(float min, float max, float* value) {
   const float t = (*value - min) / (max - min);
   binder->handler = MakeSlider(Generic<void, Tuple2<UIWidget*, float>>(binder, &SliderBinder::Changed),
                                Finite(t) ? t : 0.0f, track);
-  Own(track, binder);
+  track->AddManaged(binder);
   track->SetOnUpdate(Generic<void, UIWidget*>(binder, &SliderBinder::Update));
   return track;
 }
@@ -866,7 +861,7 @@ UIWidget* CreateUIScrollbar(UIWidget* content) {
   UIWidget* track = MakeTrack(handler, Generic<float>(0.0f), 1);
   track->SetColor(V3(0.15f, 0.15f, 0.15f));
   ScrollHandler* scroll = new ScrollHandler(handler, content, puck);
-  Own(track, scroll);
+  track->AddManaged(scroll);
   handler->onChange = Generic<void, Tuple2<UIWidget*, float>>(scroll, &ScrollHandler::Changed);
   track->SetOnUpdate(Generic<void, UIWidget*>(scroll, &ScrollHandler::Update));
   return track;
@@ -890,7 +885,7 @@ UIWidget* CreateUIButtonGroup(const std::string& items, const Generic<int, int>&
 UIWidget* CreateUIAxisBinder(Vex::AutoPtr<Vex::Axis>& axis) {
   AxisBinder* binder = new AxisBinder(&axis);
   UIWidget* root = CreateUIGroupY();
-  Own(root, binder);
+  root->AddManaged(binder);
   binder->root = root;
   UIWidget* panel = CreateUIPanel()->MakeToggleable();
   panel->SetOnUpdate(Generic<void, UIWidget*>(binder, &AxisBinder::Update));
@@ -904,7 +899,7 @@ UIWidget* CreateUIAxisBinder(Vex::AutoPtr<Vex::Axis>& axis) {
 UIWidget* CreateUIButtonBinder(Vex::AutoPtr<Vex::Button>& button) {
   ButtonBinder* binder = new ButtonBinder(&button);
   UIWidget* panel = CreateUIPanel()->MakeToggleable();
-  Own(panel, binder);
+  panel->AddManaged(binder);
   binder->root = panel;
   panel->SetOnUpdate(Generic<void, UIWidget*>(binder, &ButtonBinder::Update));
   panel->Add(CreateUILabel(Generic<std::string>(&binder->name), 1, false), V2(0, 0));
@@ -914,7 +909,7 @@ UIWidget* CreateUIButtonBinder(Vex::AutoPtr<Vex::Button>& button) {
 UIWidget* CreateUIColorPicker(V3* color) {
   ColorPickerHandler* handler = new ColorPickerHandler(color);
   UIWidget* picker = CreateUIGroupZ();
-  Own(picker, handler);
+  picker->AddManaged(handler);
   handler->picker = picker;
   handler->wheel = CreateUIColorWheel(Generic<V3>(&handler->hsl));
   const Generic<V3> rgb(handler, &ColorPickerHandler::GetRGB);
