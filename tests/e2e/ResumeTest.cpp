@@ -143,8 +143,10 @@ struct KillLoop {
 
 // Runs the program and kills it at random moments within the time one whole
 // run takes, checks every file after each kill, and goes back to the old
-// release whenever a run got through. Keeps killing (up to three times as
-// long) until some kills have left the folder half updated.
+// release whenever a run got through. Keeps killing (up to six times as
+// long: under Wine a run's start varies so much that the few kills of a
+// Windows build can all miss the moments the files change) until some kills
+// have left the folder half updated.
 void KillAtRandomMoments(const KillLoop& loop) {
   loop.reset();
   const auto start = std::chrono::steady_clock::now();
@@ -161,7 +163,7 @@ void KillAtRandomMoments(const KillLoop& loop) {
   long long early = 0, late = took.count() * 6 / 5;
   loop.reset();
   int killed = 0, partial = 0;
-  for (int i = 0; i < 3 * loop.kills && (i < loop.kills || partial < 3); ++i) {
+  for (int i = 0; i < 6 * loop.kills && (i < loop.kills || partial < 3); ++i) {
     // The two bounds come from single runs, whose starts vary: they can
     // cross, or close in on a moment the files change around. The moments are
     // then drawn from a band of a twentieth of a run around them.
