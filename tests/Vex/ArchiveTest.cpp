@@ -215,19 +215,25 @@ TEST_F(ArchiveTest, DamagedFilesNeverReadOutsideThemselves) {
     EXPECT_EQ(archive->GetFileCount(), cut >= 8 + 18 ? 1 : 0) << cut;
   }
 
-  // Entries past the end, cut short, or of an impossible size read as null.
-  std::string file = kMagic + Le(4, 4);
-  const uint64 data = 8 + 4 * (1 + 13);
+  // Entries past the end, cut short, or of an impossible size read as null;
+  // an empty entry may stand at the very end, not one byte beyond it.
+  std::string file = kMagic + Le(6, 4);
+  const uint64 data = 8 + 6 * (1 + 13);
   file += "a" + std::string(1, '\0') + Le(data, 8) + Le(3, 4);             // whole
   file += "b" + std::string(1, '\0') + Le(data + 1, 8) + Le(10, 4);        // runs past the end
   file += "c" + std::string(1, '\0') + Le(1u << 30, 8) + Le(1, 4);         // starts past the end
   file += "d" + std::string(1, '\0') + Le(data, 8) + Le(0xFFFFFFFFu, 4);   // larger than the file
+  file += "e" + std::string(1, '\0') + Le(data + 3, 8) + Le(0, 4);         // empty, at the end
+  file += "f" + std::string(1, '\0') + Le(data + 4, 8) + Le(0, 4);         // empty, one byte past it
   file += Scrambled("abc");
   WriteFile(Path(), file);
   AutoPtr<Archive> archive(Archive::Open(Path()));
-  ASSERT_EQ(archive->GetFileCount(), 4);
+  ASSERT_EQ(archive->GetFileCount(), 6);
   EXPECT_EQ(ReadEntry(*archive, "a"), "abc");
-  for (const char* name : {"b", "c", "d"}) EXPECT_EQ(archive->Read(name), nullptr) << name;
+  AutoPtr<Array<uchar>> atTheEnd(archive->Read("e"));
+  ASSERT_NE(atTheEnd.Get(), nullptr);
+  EXPECT_EQ(atTheEnd->size, 0u);
+  for (const char* name : {"b", "c", "d", "f"}) EXPECT_EQ(archive->Read(name), nullptr) << name;
 }
 
 TEST_F(ArchiveTest, WriteBackOfADamagedArchiveFailsAndKeepsTheOldFile) {
