@@ -1,5 +1,6 @@
 #include "GraphicsSupport.h"
 #include "RealInput.h"
+#include "WindowIcon.h"
 
 #include "support/ManualTime.h"
 
@@ -304,6 +305,30 @@ TEST_F(RealInputDevices, ThePositionAndItsDeltaAreThoseOfTheLastTwoUpdatesInWind
     const std::string location = Xdotool("getmouselocation --shell");
     EXPECT_EQ(location.rfind("X=210\nY=120\n", 0), 0u) << location;
   }));
+  EXPECT_TRUE(program.Run());
+}
+
+// Whether the cursor the pointer shows has a pixel that is not transparent.
+bool CursorShows() {
+  const std::vector<unsigned long> pixels = CursorImage();
+  return std::any_of(pixels.begin(), pixels.end(), [](unsigned long pixel) { return (pixel >> 24 & 0xFF) != 0; });
+}
+
+TEST_F(RealInputDevices, TheCursorOverTheWindowIsHiddenAndShownAgain) {
+  ScriptedProgram program;
+  program.steps = {
+      Once([]() {
+        EXPECT_TRUE(CursorShows());
+        Mouse::Get()->SetCursorVisible(false);
+      }),
+      Frames(1),
+      Once([]() {
+        EXPECT_FALSE(CursorShows());
+        Mouse::Get()->SetCursorVisible(true);
+      }),
+      Frames(1),
+      Once([]() { EXPECT_TRUE(CursorShows()); }),
+  };
   EXPECT_TRUE(program.Run());
 }
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace VexTest {
 
@@ -27,6 +28,18 @@ std::vector<unsigned long> WindowProperty(unsigned long window, const char* name
   }
   XCloseDisplay(display);
   return items;
+}
+
+std::vector<unsigned long> CursorImage() {
+  std::vector<unsigned long> pixels;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return pixels;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+    pixels.assign(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+  }
+  XCloseDisplay(display);
+  return pixels;
 }
 
 } // namespace VexTest

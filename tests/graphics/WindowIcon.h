@@ -12,5 +12,7 @@ namespace VexTest {
 std::vector<unsigned long> WindowIcon(unsigned long window);
 // A property of 32-bit items of the window, by name; empty when it has none.
 std::vector<unsigned long> WindowProperty(unsigned long window, const char* name);
+// The pixels (ARGB) of the cursor the pointer shows now.
+std::vector<unsigned long> CursorImage();
 
 } // namespace VexTest
