@@ -1,5 +1,6 @@
 #include "GraphicsSupport.h"
 #include "RealInput.h"
+#include "ScreenPixels.h"
 #include "WindowIcon.h"
 
 #include "support/ManualTime.h"
@@ -135,6 +136,31 @@ TEST_F(RealInputDevices, EditTextTypesAndDeletesACharacterOrWithControlAWord) {
         EXPECT_EQ(text, "two");
         Xdotool("keyup ctrl");
         return true;
+      }),
+  };
+  EXPECT_TRUE(program.Run());
+}
+
+TEST_F(RealInputDevices, AKeyHeldWhileTheWindowHasNoFocusIsNotDown) {
+  ScriptedProgram program;
+  SingleKey j(Key::J);
+  program.steps = {
+      Once([]() { Xdotool("keydown j"); }),
+      Until([&]() { return j.IsDown(); }),
+      Once([]() { Xdotool("windowfocus " + std::to_string(RootWindowId())); }),
+      // Still held on the keyboard, which the window system reads whatever
+      // has the focus.
+      Until([&]() {
+        if (program.hasFocus) return false;
+        EXPECT_FALSE(Keyboard::Get()->IsDown(Key::J));
+        EXPECT_FALSE(j.IsDown());
+        return true;
+      }),
+      Once([&]() { Xdotool("windowfocus " + program.WindowId()); }),
+      Until([&]() { return program.hasFocus; }),
+      Once([&]() {
+        EXPECT_TRUE(j.IsDown());
+        Xdotool("keyup j");
       }),
   };
   EXPECT_TRUE(program.Run());
