@@ -1,6 +1,5 @@
 #include "WindowIcon.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
