@@ -1,5 +1,7 @@
 #include "GraphicsSupport.h"
 #include "RealInput.h"
+#include "ScreenPixels.h"
+#include "WindowIcon.h"
 
 #include "support/ManualTime.h"
 
@@ -134,6 +136,31 @@ TEST_F(RealInputDevices, EditTextTypesAndDeletesACharacterOrWithControlAWord) {
         EXPECT_EQ(text, "two");
         Xdotool("keyup ctrl");
         return true;
+      }),
+  };
+  EXPECT_TRUE(program.Run());
+}
+
+TEST_F(RealInputDevices, AKeyHeldWhileTheWindowHasNoFocusIsNotDown) {
+  ScriptedProgram program;
+  SingleKey j(Key::J);
+  program.steps = {
+      Once([]() { Xdotool("keydown j"); }),
+      Until([&]() { return j.IsDown(); }),
+      Once([]() { Xdotool("windowfocus " + std::to_string(RootWindowId())); }),
+      // Still held on the keyboard, which the window system reads whatever
+      // has the focus.
+      Until([&]() {
+        if (program.hasFocus) return false;
+        EXPECT_FALSE(Keyboard::Get()->IsDown(Key::J));
+        EXPECT_FALSE(j.IsDown());
+        return true;
+      }),
+      Once([&]() { Xdotool("windowfocus " + program.WindowId()); }),
+      Until([&]() { return program.hasFocus; }),
+      Once([&]() {
+        EXPECT_TRUE(j.IsDown());
+        Xdotool("keyup j");
       }),
   };
   EXPECT_TRUE(program.Run());
@@ -304,6 +331,30 @@ TEST_F(RealInputDevices, ThePositionAndItsDeltaAreThoseOfTheLastTwoUpdatesInWind
     const std::string location = Xdotool("getmouselocation --shell");
     EXPECT_EQ(location.rfind("X=210\nY=120\n", 0), 0u) << location;
   }));
+  EXPECT_TRUE(program.Run());
+}
+
+// Whether the cursor the pointer shows has a pixel that is not transparent.
+bool CursorShows() {
+  const std::vector<unsigned long> pixels = CursorImage();
+  return std::any_of(pixels.begin(), pixels.end(), [](unsigned long pixel) { return (pixel >> 24 & 0xFF) != 0; });
+}
+
+TEST_F(RealInputDevices, TheCursorOverTheWindowIsHiddenAndShownAgain) {
+  ScriptedProgram program;
+  program.steps = {
+      Once([]() {
+        EXPECT_TRUE(CursorShows());
+        Mouse::Get()->SetCursorVisible(false);
+      }),
+      Frames(1),
+      Once([]() {
+        EXPECT_FALSE(CursorShows());
+        Mouse::Get()->SetCursorVisible(true);
+      }),
+      Frames(1),
+      Once([]() { EXPECT_TRUE(CursorShows()); }),
+  };
   EXPECT_TRUE(program.Run());
 }
 

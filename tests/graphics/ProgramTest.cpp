@@ -185,6 +185,46 @@ TEST_F(ProgramTest, SetIconTakesAnImageAmongTheResourcesAndLeavesTheIconForOneWi
   EXPECT_EQ(dotIcon[2] & 0xFFFFFFFFu, 0xFF010203u);
 }
 
+// Records what the window system shows of its window once it is open, then ends.
+class WindowProbeProgram : public Program {
+public:
+  sf::Vector2u size;
+  std::string name;
+  std::vector<unsigned long> motifHints;  // flags, functions, decorations, ...
+  void OnInitialize() override {
+    size = window.getSize();
+    name = Xdotool("getwindowname " + std::to_string(window.getSystemHandle()));
+    motifHints = WindowProperty(window.getSystemHandle(), "_MOTIF_WM_HINTS");
+    quit = true;
+  }
+  void OnUpdate() override {}
+};
+
+TEST_F(ProgramTest, StartOpensTheWindowAtItsSizeWithItsTitleAndDecoration) {
+  struct Case {
+    uint width, height;
+    const char* title;
+    bool decorated;
+  };
+  const Case cases[] = {{800, 640, "~ Veldra Engine Application ~", true}, {320, 200, "A bare probe window", false}};
+  for (const Case& c : cases) {
+    WindowProbeProgram program;
+    // The first case is the defaults.
+    if (c.width != program.width) {
+      program.width = c.width;
+      program.height = c.height;
+      program.title = c.title;
+      program.decorated = c.decorated;
+    }
+    program.Start();
+    EXPECT_EQ(program.size, sf::Vector2u(c.width, c.height)) << c.title;
+    EXPECT_EQ(program.name, std::string(c.title) + "\n");
+    // A bare window asks the window manager for no decoration at all.
+    ASSERT_GE(program.motifHints.size(), 3u) << c.title;
+    EXPECT_EQ(program.motifHints[2] != 0, c.decorated) << c.title;
+  }
+}
+
 TEST_F(ProgramTest, SetIconOfAMissingResourceStopsTheProgram) {
   const InvariantCase cases[] = {
       {"program-icon-missing", "src/engine/Vex/AutoPtr", "61", "!\"Attempt to access null autopointer\""},
