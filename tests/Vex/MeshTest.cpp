@@ -210,11 +210,14 @@ TEST(MeshEditing, CenteringAndSizingUseTheBoundingBox) {
   Mesh* mesh = Square();
   mesh->Translate(2, 4, 6)->TranslateToCenter();
   EXPECT_EQ(mesh->GetAABB(), AABB(V3(-0.5f, -0.5f, 0), V3(0.5f, 0.5f, 0)));
+  // Each sizing scales one axis only, by the box's extent along it (not by
+  // its upper corner: the box straddles every axis' zero).
+  mesh->AddVertex(0, 0, 1);
+  mesh->AddVertex(0, 0, -1);
   mesh->SetWidth(4)->SetHeight(2);
-  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 0)));
-  mesh->AddVertex(0, 0, 2);
+  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, -1), V3(2, 1, 1)));
   mesh->SetDepth(1);
-  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, 0), V3(2, 1, 1)));
+  EXPECT_EQ(mesh->GetAABB(), AABB(V3(-2, -1, -0.5f), V3(2, 1, 0.5f)));
   delete mesh;
 }
 
