@@ -47,17 +47,11 @@ TEST(UpdaterOutput, TheSuccessBoxComesBeforeTheVersionIsRecorded) {
 }
 
 // The updater with a library preloaded that makes a call fail (see
-// tests/interpose/). The loader splits LD_PRELOAD at spaces, so the library
-// is named without its folder, which LD_LIBRARY_PATH (split only at colons)
-// gives: a build tree whose path holds a space preloads it too.
+// tests/interpose/).
 ChildResult RunFailing(const Sandbox& sandbox, const char* library, const std::string& variable,
                        const std::string& value) {
   ChildOptions options = sandbox.Options();
-  const fs::path path(library);
-  const char* searched = std::getenv("LD_LIBRARY_PATH");
-  options.environment["LD_LIBRARY_PATH"] =
-      path.parent_path().string() + (searched && *searched ? ":" + std::string(searched) : std::string());
-  options.environment["LD_PRELOAD"] = path.filename().string();
+  PreloadLibrary(options, library);
   options.environment[variable] = value;
   options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
   return RunChild({UpdaterPath()}, options);

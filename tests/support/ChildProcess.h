@@ -29,4 +29,11 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
 // The path of a helper program built beside the tests.
 std::string HelperPath(const std::string& name);
 
+// Preloads the shared library at `library` into the child (POSIX). The loader
+// splits LD_PRELOAD at spaces, so the library is named without its folder,
+// which LD_LIBRARY_PATH (split only at colons) gives: a build tree whose path
+// holds a space preloads it too. A sanitizer's runtime is told not to insist
+// on coming first.
+void PreloadLibrary(ChildOptions& options, const std::string& library);
+
 } // namespace VexTest

@@ -65,6 +65,17 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
 
 std::string HelperPath(const std::string& name) { return std::string(VEX_TEST_HELPERS_DIR) + "/" + name + VEX_EXECUTABLE_SUFFIX; }
 
+void PreloadLibrary(ChildOptions& options, const std::string& library) {
+  const std::string::size_type slash = library.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : library.substr(0, slash);
+  const char* searched = std::getenv("LD_LIBRARY_PATH");
+  options.environment["LD_LIBRARY_PATH"] = folder + (searched && *searched ? ":" + std::string(searched) : std::string());
+  options.environment["LD_PRELOAD"] = library.substr(slash == std::string::npos ? 0 : slash + 1);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] =
+      (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : std::string()) + "verify_asan_link_order=0";
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
   ChildResult result;
   TempDir scratch;

@@ -1,20 +1,40 @@
 // The call stack of the assertion report: return addresses from the C
 // library's backtrace, resolved to function, file and line through the
 // program's debug information with elfutils' libdw.
+//
+// Resolving allocates and reads files in a process that may be out of memory
+// or have a damaged heap, and libdw ends the process when an allocation
+// fails. So a child process resolves the frames, and its lines are copied
+// only when it has written them all; otherwise each frame is written from
+// what the loader knows (address, module, symbol), without debug information.
 
 #include <Vex/Platform/Platform.h>
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 namespace Vex {
 namespace Platform {
 namespace {
+
+// The child's lines end with this byte once they are all written.
+const char kEndOfFrames = '\0';
+// How long the child may take before its frames are written bare.
+const int kResolveMilliseconds = 20000;
+// The resolved lines, read from the child (static: the report allocates as
+// little as it can).
+char gResolved[1 << 18];
 
 std::string Demangle(const char* name) {
   if (!name) return "(function-name not available)";
@@ -25,12 +45,8 @@ std::string Demangle(const char* name) {
   return result;
 }
 
-} // namespace
-
-void WriteCallStack(std::FILE* out) {
-  void* frames[128];
-  const int count = ::backtrace(frames, 128);
-
+// One line per frame, through the debug information where there is some.
+void WriteResolvedFrames(std::FILE* out, void* const* frames, int count) {
   char* debuginfoPath = nullptr;
   Dwfl_Callbacks callbacks = {};
   callbacks.find_elf = dwfl_linux_proc_find_elf;
@@ -64,6 +80,75 @@ void WriteCallStack(std::FILE* out) {
     }
   }
   if (dwfl) dwfl_end(dwfl);
+}
+
+// One line per frame from the loader's tables: no debug information, no
+// allocation, names as the program's symbol table holds them.
+void WriteBareFrames(std::FILE* out, void* const* frames, int count) {
+  for (int i = 0; i < count; ++i) {
+    Dl_info info = {};
+    const bool found = ::dladdr(frames[i], &info) != 0;
+    const char* module = found && info.dli_fname && *info.dli_fname ? info.dli_fname : "(module-name not available)";
+    const char* function = found && info.dli_sname ? info.dli_sname : "(function-name not available)";
+    std::fprintf(out, "%p\t(%s):\t(filename not available): %s\n", frames[i], module, function);
+  }
+}
+
+// The resolved lines from a child process into gResolved; their length, or
+// -1 when the child did not finish them (it died, hung or wrote too much).
+long ResolveInChild(void* const* frames, int count) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::FILE* out = ::fdopen(pipeEnds[1], "w");
+    if (!out) ::_exit(1);
+    WriteResolvedFrames(out, frames, count);
+    std::fputc(kEndOfFrames, out);
+    ::_exit(std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    return -1;
+  }
+
+  std::size_t size = 0;
+  bool finished = false, failed = false;
+  pollfd wait = {pipeEnds[0], POLLIN, 0};
+  while (!finished && !failed) {
+    const int ready = ::poll(&wait, 1, kResolveMilliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || size == sizeof gResolved) {
+      failed = true;
+      break;
+    }
+    const ssize_t got = ::read(pipeEnds[0], gResolved + size, sizeof gResolved - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+    finished = gResolved[size - 1] == kEndOfFrames;
+  }
+  ::close(pipeEnds[0]);
+  if (!finished) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return finished ? static_cast<long>(size - 1) : -1;
+}
+
+} // namespace
+
+void WriteCallStack(std::FILE* out) {
+  void* frames[128];
+  const int count = ::backtrace(frames, 128);
+  const long resolved = ResolveInChild(frames, count);
+  if (resolved >= 0) {
+    std::fwrite(gResolved, 1, static_cast<std::size_t>(resolved), out);
+  } else {
+    WriteBareFrames(out, frames, count);
+  }
 }
 
 } // namespace Platform
