@@ -705,10 +705,15 @@ TEST(ConfigUser, ACallWhileItIsBuiltGetsTheConfigurationUnderConstruction) {
   EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
+// It has no file: the user's "config.bin" beside it is neither read nor
+// written.
 TEST(ConfigDeveloper, IsNeverStored) {
   SandboxHome home;
-  EXPECT_EQ("boxes 1 same 1\n", RunCleanProbe(home, "dev"));
-  EXPECT_FALSE(FileExists(home.UserData() + "config.bin"));
+  const std::string users = Patched(0, {3});
+  WriteUserFile(home, "config.bin", users);
+  EXPECT_EQ("boxes 1 same 1 path \"\"\n", RunCleanProbe(home, "dev"));
+  EXPECT_EQ(users, ReadFile(home.UserData() + "config.bin"));
+  EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
 } // namespace
