@@ -508,6 +508,25 @@ TEST_F(ConfigFile, UnusableFilesAreIgnoredAndKeptAside) {
   }
 }
 
+// A refused file that cannot be moved aside (here a folder of that name is in
+// the way) stays where it is, and the defaults are never written over it.
+TEST_F(ConfigFile, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten) {
+  const std::string newer = Patched(0, {3});
+  WriteFile(Path(), newer);
+  Vex::OS::CreateDir(Aside());
+  WriteFile(Aside() + "/kept", "x");
+  LogLines log;
+  {
+    ConfigImpl config(Path());
+    EXPECT_TRUE(config.groups.empty());
+    DeclareBuiltInEntries(config);
+  }
+  EXPECT_EQ(newer, ReadFile(Path()));
+  EXPECT_EQ("[Warning] Ignored the configuration <" + Path() + "> (its version is 3, not 2) and could not move it to <" +
+                Aside() + ">; the defaults apply, and it is not written at exit\n",
+            log.Text());
+}
+
 TEST_F(ConfigFile, AWholeBodyFollowedByAnythingLoads) {
   WriteFile(Path(), SmallBody());
   EXPECT_EQ(6u, ConfigImpl(Path()).index.size());
@@ -686,10 +705,15 @@ TEST(ConfigUser, ACallWhileItIsBuiltGetsTheConfigurationUnderConstruction) {
   EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
+// It has no file: the user's "config.bin" beside it is neither read nor
+// written.
 TEST(ConfigDeveloper, IsNeverStored) {
   SandboxHome home;
-  EXPECT_EQ("boxes 1 same 1\n", RunCleanProbe(home, "dev"));
-  EXPECT_FALSE(FileExists(home.UserData() + "config.bin"));
+  const std::string users = Patched(0, {3});
+  WriteUserFile(home, "config.bin", users);
+  EXPECT_EQ("boxes 1 same 1 path \"\"\n", RunCleanProbe(home, "dev"));
+  EXPECT_EQ(users, ReadFile(home.UserData() + "config.bin"));
+  EXPECT_FALSE(FileExists(home.UserData() + "config.bin.bad"));
 }
 
 } // namespace

@@ -115,7 +115,8 @@ int Run(const std::string& action) {
   if (action == "dev") {
     Config* dev = GetDevConfig();
     dev->AddBool("Boxes", "Interface", true)->AddBool("Boxes", "Interface", false);
-    std::printf("boxes %d same %d\n", dev->GetBool("Boxes", "Interface")(), dev == GetDevConfig());
+    std::printf("boxes %d same %d path \"%s\"\n", dev->GetBool("Boxes", "Interface")(), dev == GetDevConfig(),
+                static_cast<ConfigImpl*>(dev)->path.c_str());
     return 0;
   }
   std::printf("unknown action %s\n", action.c_str());

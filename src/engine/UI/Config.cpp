@@ -294,9 +294,12 @@ bool ConfigImpl::Load() {
   if (std::rename(path.c_str(), aside.c_str()) == 0)
     Vex::ProgramLog::Warning("Ignored the configuration <" + path + "> (" + problem + "); moved it to <" + aside +
                              ">, the defaults apply");
-  else
+  else {
+    // The exit save would write the defaults over the player's file.
     Vex::ProgramLog::Warning("Ignored the configuration <" + path + "> (" + problem + ") and could not move it to <" +
-                             aside + ">; the defaults apply");
+                             aside + ">; the defaults apply, and it is not written at exit");
+    path.clear();
+  }
   return false;
 }
 

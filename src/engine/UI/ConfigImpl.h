@@ -32,8 +32,9 @@ public:
   // Takes the whole file at path or nothing. A file that cannot be used (not
   // a configuration stream of version 2, damaged, cut short, inconsistent)
   // leaves the configuration as it was and is moved aside to path + ".bad",
-  // with a warning, so that the exit save does not overwrite it. A missing
-  // file changes nothing. True when the file was taken.
+  // with a warning, so that the exit save does not overwrite it; when it
+  // cannot be moved, path is emptied and nothing is stored. A missing file
+  // changes nothing. True when the file was taken.
   bool Load();
   // Stores the whole configuration at path, replacing the file in one step.
   void Save();
