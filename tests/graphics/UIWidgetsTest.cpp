@@ -8,6 +8,7 @@
 #include <UI/WidgetsImpl.h>
 #include <Vex/Color.h>
 #include <Vex/EasyGL.h>
+#include <Vex/GL.h>
 #include <Vex/Icon.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
@@ -397,11 +398,31 @@ TEST_F(UIWidgetsTest, TheDeveloperSwitchesTurnTheirWidgetsPaintingOff) {
   }
 }
 
+// What the renderer and the bound stack are while the frame's scene draws.
 struct Renders {
+  UIState* state = nullptr;
   int calls = 0;
-  void Render() { ++calls; }
+  bool depthTest = false, blend = true, cull = false;
+  GLboolean depthWrites = GL_FALSE;
+  GLint cullFace = 0;
+  float depth = -1; // in the frame's middle
+  V2 boundMin, boundMax;
+  void Render() {
+    ++calls;
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    cull = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    blend = glIsEnabled(GL_BLEND);
+    glReadPixels(50, kWindowHeight - 1 - 40, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    boundMin = state->boundMin.Top();
+    boundMax = state->boundMax.Top();
+  }
 };
 
+// The frame sits at (30, 20) in a clipping holder of 60 x 50 at (10, 10),
+// beyond the holder's corner: its scene is clipped to the holder too. Around the scene the renderer is set for 3-D
+// drawing and then put back for the interface.
 TEST_F(UIWidgetsTest, ARenderFrameCallsRenderOnlyForAPositiveExtentAndPutsTheStateBack) {
   struct Case {
     V2 size;
@@ -411,14 +432,46 @@ TEST_F(UIWidgetsTest, ARenderFrameCallsRenderOnlyForAPositiveExtentAndPutsTheSta
   for (const Case& c : cases) {
     Scene scene;
     Renders renders;
+    renders.state = &scene.state;
     UIWidget* frame = CreateUIRenderFrame(Generic<void>(&renders, &Renders::Render));
-    scene.Add(frame->Resize(c.size, true)->SetGreed(V2(0, 0))->SetVisible(true, true), V2(10, 10));
+    UIWidget* holder = CreateUIGroupZ()->SetClips(true)->SetLayout(UILayoutFree);
+    holder->SetGreed(V2(0, 0))->Resize(V2(60, 50), true);
+    holder->Add(frame->Resize(c.size, true)->SetGreed(V2(0, 0))->SetVisible(true, true), V2(30, 20));
+    scene.Add(holder->SetVisible(true, true), V2(10, 10));
     Vex::Viewport* active = Vex::GetViewport();
+    glClearDepth(0.5);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    TheRenderer().SetCullMode(Vex::CullMode::None)->SetZBuffer(false, false);
     scene.Frame();
     EXPECT_EQ(renders.calls, c.calls) << c.size;
     EXPECT_EQ(Vex::GetViewport(), active);
     EXPECT_EQ(scene.state.boundMin.Size(), 1u);
+    if (renders.calls) {
+      EXPECT_TRUE(renders.depthTest);
+      EXPECT_EQ(renders.depthWrites, GL_TRUE);
+      EXPECT_EQ(renders.depth, 1.0f); // cleared
+      EXPECT_TRUE(renders.cull);
+      EXPECT_EQ(renders.cullFace, GL_BACK);
+      EXPECT_FALSE(renders.blend);
+      EXPECT_EQ(renders.boundMin, V2(40, 30));
+      EXPECT_EQ(renders.boundMax, V2(70, 60)); // the holder's edge, not the frame's
+    }
+    GLboolean depthWrites = GL_FALSE;
+    GLint cullFace = 0, source = 0, destination = 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << c.size;
+    EXPECT_EQ(depthWrites, GL_TRUE) << c.size;
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << c.size;
+    EXPECT_EQ(cullFace, GL_FRONT) << c.size;
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.size;
+    EXPECT_EQ(source, GL_SRC_ALPHA) << c.size;
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA) << c.size;
   }
+  TheRenderer().SetZBuffer(false, true)->SetCullMode(Vex::CullMode::None);
 }
 
 struct Clicks {
