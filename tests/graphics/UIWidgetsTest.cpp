@@ -6,6 +6,7 @@
 
 #include <UI/ConfigImpl.h>
 #include <UI/WidgetsImpl.h>
+#include <Vex/Axis.h>
 #include <Vex/Color.h>
 #include <Vex/EasyGL.h>
 #include <Vex/GL.h>
@@ -569,6 +570,42 @@ TEST_F(UIWidgetsTest, BindersShowNoBindingForAnEmptyBinding) {
   EXPECT_EQ(axisLabel->text, "No Binding");
   EXPECT_EQ(buttonLabel->text, "No Binding");
   EXPECT_EQ(axisBinder->GetChildren(), 3u); // the name and two sliders
+}
+
+// A click on the name starts a capture; the first axis moved replaces the
+// binding and ends it. The two sliders start at 1 of 0.1 to 1.9 and at 0.
+TEST_F(UIWidgetsTest, AnAxisBinderCapturesTheAxisMovedAfterAClick) {
+  Scene scene;
+  Vex::AutoPtr<Vex::Axis> binding(Vex::Axis::Create(0, Vex::JoystickAxis::X));
+  const std::string before = binding->GetName();
+  UIWidget* binder = CreateUIAxisBinder(binding)->SetGreed(V2(0, 0));
+  scene.Add(binder->SetVisible(true, true), V2(0, 0));
+  scene.MoveMouse(10, 10);
+  scene.Frames(3);
+  UIWidget* panel = binder->GetChild(0);
+  UILabelImpl* label = static_cast<UILabelImpl*>(panel->GetChild(0));
+  EXPECT_EQ(label->text, before);
+  UIWidget* scale = binder->GetChild(1);
+  UIWidget* deadZone = binder->GetChild(2);
+  ASSERT_GT(scale->GetSize().x, 20);
+  EXPECT_FLOAT_EQ(PuckOffset(scale).x + 5, scale->GetSize().x * 0.5f);
+  EXPECT_FLOAT_EQ(PuckOffset(deadZone).x + 5, 0);
+  scene.MoveMouse(14, 10); // not capturing yet
+  scene.Frame();
+  EXPECT_EQ(binding->GetName(), before);
+  scene.Click();
+  EXPECT_TRUE(panel->IsToggled());
+  EXPECT_EQ(binding->GetName(), before); // the mouse has not moved since
+  scene.MoveMouse(14, 20);
+  scene.Frame();
+  const std::string moved = Vex::Axis::CreateMouseY()->GetName();
+  EXPECT_EQ(binding->GetName(), moved);
+  EXPECT_FALSE(panel->IsToggled());
+  scene.Frame();
+  EXPECT_EQ(label->text, moved);
+  scene.MoveMouse(30, 20); // no longer capturing
+  scene.Frame();
+  EXPECT_EQ(binding->GetName(), moved);
 }
 
 // A click starts a capture; the capture stays open 0.1 s after an input is
