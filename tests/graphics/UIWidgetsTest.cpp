@@ -545,6 +545,72 @@ TEST_F(UIWidgetsTest, ButtonsClosersAndBindingsActOnTheirTargets) {
   EXPECT_TRUE(shown->IsVisible());
 }
 
+// Each "X" is justified to the right of a holder; a click deletes or hides its own
+// target or, without one, the holder, and leaves the other widget alone.
+TEST_F(UIWidgetsTest, CloseAndHideButtonsActOnTheirTargetOrOnTheirParent) {
+  struct Case {
+    const char* name;
+    UIWidget* (*make)(UIWidget* target);
+    bool onParent, deletes;
+  };
+  const Case cases[] = {
+      {"close button of a target", [](UIWidget* t) { return CreateUICloseButton(t); }, false, true},
+      {"close button", [](UIWidget*) { return CreateUICloseButton(); }, true, true},
+      {"hide button of a target", [](UIWidget* t) { return CreateUIHideButton(t); }, false, false},
+      {"hide button", [](UIWidget*) { return CreateUIHideButton(); }, true, false},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    UIWidget* target = Placed(CreateUIWidget(), V2(50, 50));
+    UIWidget* holder = Placed(CreateUIGroupZ(), V2(200, 40));
+    UIWidget* button = c.make(target);
+    holder->Add(button);
+    scene.Add(holder, V2(0, 0));
+    scene.Add(target, V2(300, 300));
+    scene.Frames(3);
+    EXPECT_EQ(static_cast<UILabelImpl*>(button)->text, "X") << c.name;
+    EXPECT_EQ(button->base->justify, V2(1, 0.5f)) << c.name; // Justify(2, 1)
+    const V2 at = ScreenOrigin(button) + button->GetSize() * 0.5f;
+    scene.MoveMouse(at.x, at.y);
+    scene.Click();
+    UIWidget* acted = c.onParent ? holder : target;
+    UIWidget* other = c.onParent ? target : holder;
+    EXPECT_EQ(acted->deleted, c.deletes) << c.name;
+    if (!c.deletes) {
+      EXPECT_FALSE(acted->IsVisible()) << c.name;
+    }
+    EXPECT_FALSE(other->deleted) << c.name;
+    EXPECT_TRUE(other->IsVisible()) << c.name;
+  }
+}
+
+// The dock's button shows ">>" over its own label and flips the docked panel,
+// hidden at first, beside it.
+TEST_F(UIWidgetsTest, AToggleDockShowsAndHidesItsPanel) {
+  Scene scene;
+  UIWidget* docked = Placed(CreateUIWidget(), V2(80, 60));
+  UIWidget* button = CreateUIToggleDock("Tools", docked, V2(7, 3), UIDockRightTop);
+  EXPECT_FALSE(docked->IsVisible()); // at once
+  scene.Add(button->SetGreed(V2(0, 0))->Resize(V2(150, 40), false), V2(0, 0));
+  scene.Frames(3);
+  EXPECT_EQ(button->parent->layout, UILayoutStack);
+  ASSERT_EQ(button->GetChildren(), 2u);
+  UILabelImpl* arrows = static_cast<UILabelImpl*>(button->GetChild(1));
+  EXPECT_EQ(arrows->text, ">>");
+  EXPECT_EQ(arrows->base->justify, V2(1, 0.5f));
+  ASSERT_TRUE(button->dock);
+  ASSERT_EQ(button->dock->entries.size(), 1u);
+  EXPECT_EQ(button->dock->entries[0].widget, docked);
+  EXPECT_EQ(button->dock->entries[0].location, static_cast<int>(UIDockRightTop));
+  EXPECT_EQ(button->dock->padding, V2(7, 3));
+  scene.MoveMouse(20, 20);
+  for (bool shown : {true, false}) {
+    scene.Click();
+    EXPECT_EQ(button->IsToggled(), shown);
+    EXPECT_EQ(docked->IsVisible(), shown);
+  }
+}
+
 TEST_F(UIWidgetsTest, AnOpacityBinderFollowsItsSource) {
   Scene scene;
   UIWidget* source = CreateUIWidget()->SetVisible(true, true);
