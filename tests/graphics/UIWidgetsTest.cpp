@@ -638,6 +638,22 @@ TEST_F(UIWidgetsTest, BindersShowNoBindingForAnEmptyBinding) {
   EXPECT_EQ(axisBinder->GetChildren(), 3u); // the name and two sliders
 }
 
+// A drawing widget painted with an empty generic (value, colour, direction,
+// icon, render) stops at the empty owning pointer.
+TEST(UIWidgetsInvariants, ADrawingWidgetWithAnEmptyGenericStopsWhenItPaints) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display";
+  const char* const file = "src/engine/Vex/AutoPtr";
+  const char* const statement = "!\"Attempt to access null autopointer\"";
+  const InvariantCase cases[] = {
+      {"widget-empty-generic arrow", file, "61", statement},
+      {"widget-empty-generic bar", file, "61", statement},
+      {"widget-empty-generic colour-puck", file, "61", statement},
+      {"widget-empty-generic icon", file, "61", statement},
+      {"widget-empty-generic render-frame", file, "61", statement},
+  };
+  ExpectGraphicsInvariantReports(cases);
+}
+
 // A click on the name starts a capture; the first axis moved replaces the
 // binding and ends it. The two sliders start at 1 of 0.1 to 1.9 and at 0.
 TEST_F(UIWidgetsTest, AnAxisBinderCapturesTheAxisMovedAfterAClick) {
