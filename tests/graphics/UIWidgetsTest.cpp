@@ -816,6 +816,56 @@ TEST_F(UIWidgetsTest, EachDrawingWidgetPaintsWithinItsRectangle) {
   }
 }
 
+// Over two backgrounds a quarter apart, an additive widget's pixels stay a
+// quarter apart (background + source); an alpha-blended one's come closer
+// wherever it covers. Afterwards the renderer blends by alpha again.
+TEST_F(UIWidgetsTest, BarsDividersGaugesAndPucksAddTheirLight) {
+  static float half = 0.5f;
+  struct Case {
+    const char* name;
+    UIWidget* (*make)();
+    V2 lit; // relative to the corner of its 100 x 100
+    bool additive;
+  };
+  const Case cases[] = {
+      {"bar", [] { return CreateUIBar(Generic<float>(&half), 0); }, V2(25, 50), true},
+      {"divider", [] { return CreateUIDivider()->SetGreed(V2(0, 0)); }, V2(50, 50), true},
+      {"gauge", [] { return CreateUIGauge(Generic<float>(&half), 0.4f, 0.1f)->SetColor(V3(0.2f, 0.2f, 0.2f)); },
+       V2(70, 50), true},
+      {"puck", [] { return CreateUIPuck(); }, V2(80, 50), true}, // dimmer towards its edge
+      {"box", [] { return CreateUIBox(1); }, V2(50, 50), false},
+      {"outline", [] { return CreateUIOutline(); }, V2(50, 0), false},
+  };
+  for (const Case& c : cases) {
+    Rgba seen[2];
+    for (int i = 0; i < 2; ++i) {
+      const float background = 0.25f * static_cast<float>(i);
+      Scene scene;
+      scene.Add(c.make()->Resize(V2(100, 100), false)->SetVisible(true, true), V2(300, 300));
+      scene.Frames(2);
+      TheRenderer().Clear(Vex::V4(background, background, background, 1));
+      scene.Frame();
+      seen[i] = At(300 + c.lit.x, 300 + c.lit.y);
+      GLint source = 0, destination = 0;
+      glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+      glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+      EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.name;
+      EXPECT_EQ(source, GL_SRC_ALPHA) << c.name;
+      EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA) << c.name;
+    }
+    ASSERT_GT(seen[0].r + seen[0].g + seen[0].b, 24) << c.name << " " << seen[0];
+    // The channel furthest from white, which adding cannot saturate.
+    const int channel = seen[1].r <= seen[1].g && seen[1].r <= seen[1].b ? 0 : seen[1].g <= seen[1].b ? 1 : 2;
+    const int over[2] = {channel == 0 ? seen[0].r : channel == 1 ? seen[0].g : seen[0].b,
+                         channel == 0 ? seen[1].r : channel == 1 ? seen[1].g : seen[1].b};
+    ASSERT_LT(over[1], 250) << c.name << " " << seen[1];
+    if (c.additive)
+      EXPECT_NEAR(over[1] - over[0], 64, 2) << c.name << " " << seen[0] << " " << seen[1];
+    else
+      EXPECT_LT(over[1] - over[0], 60) << c.name << " " << seen[0] << " " << seen[1];
+  }
+}
+
 // The image is its texture plus the widget's colour, at the aspect kept.
 TEST_F(UIWidgetsTest, AnImageDrawsItsTexturePlusItsColour) {
   std::vector<unsigned char> pixels(40 * 20 * 4, 100);
