@@ -400,6 +400,33 @@ TEST_F(UIWidgetsTest, TheDeveloperSwitchesTurnTheirWidgetsPaintingOff) {
 }
 
 // What the renderer and the bound stack are while the frame's scene draws.
+// The user's "Panel Opacity" (0 to 1, in "Interface") scales a panel's
+// opacity: a white panel over black is half as bright at 0.5 as at 1.
+TEST_F(UIWidgetsTest, APanelIsDrawnAtThePanelOpacity) {
+  GetUIResources();
+  ConfigEntryFloat* entry =
+      static_cast<ConfigEntryFloat*>(static_cast<ConfigImpl*>(GetConfig())->Find("Panel Opacity", "Interface"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->minimum, 0);
+  EXPECT_EQ(entry->maximum, 1);
+  const float kept = entry->value;
+  int seen[2];
+  const float opacities[2] = {1, 0.5f};
+  for (int i = 0; i < 2; ++i) {
+    entry->value = opacities[i];
+    Scene scene;
+    scene.Add(CreateUIPanel()->SetColor(V3(1, 1, 1))->Resize(V2(100, 100), false)->SetVisible(true, true),
+              V2(300, 300));
+    scene.Frames(2);
+    TheRenderer().Clear(Vex::V4(0, 0, 0, 1));
+    scene.Frame();
+    seen[i] = At(350, 350).g;
+  }
+  entry->value = kept;
+  ASSERT_GT(seen[0], 100);
+  EXPECT_NEAR(seen[1], seen[0] * 0.5f, 2) << seen[0] << " " << seen[1];
+}
+
 struct Renders {
   UIState* state = nullptr;
   int calls = 0;
