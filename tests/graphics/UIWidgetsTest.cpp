@@ -399,7 +399,6 @@ TEST_F(UIWidgetsTest, TheDeveloperSwitchesTurnTheirWidgetsPaintingOff) {
   }
 }
 
-// What the renderer and the bound stack are while the frame's scene draws.
 // The user's "Panel Opacity" (0 to 1, in "Interface") scales a panel's
 // opacity: a white panel over black is half as bright at 0.5 as at 1.
 TEST_F(UIWidgetsTest, APanelIsDrawnAtThePanelOpacity) {
@@ -427,6 +426,7 @@ TEST_F(UIWidgetsTest, APanelIsDrawnAtThePanelOpacity) {
   EXPECT_NEAR(seen[1], seen[0] * 0.5f, 2) << seen[0] << " " << seen[1];
 }
 
+// What the renderer and the bound stack are while the frame's scene draws.
 struct Renders {
   UIState* state = nullptr;
   int calls = 0;
@@ -449,8 +449,9 @@ struct Renders {
 };
 
 // The frame sits at (30, 20) in a clipping holder of 60 x 50 at (10, 10),
-// beyond the holder's corner: its scene is clipped to the holder too. Around the scene the renderer is set for 3-D
-// drawing and then put back for the interface.
+// beyond the holder's corner: its scene is clipped to the holder too. Around
+// the scene the renderer is set for 3-D drawing, then put back for the
+// interface.
 TEST_F(UIWidgetsTest, ARenderFrameCallsRenderOnlyForAPositiveExtentAndPutsTheStateBack) {
   struct Case {
     V2 size;

@@ -191,6 +191,7 @@ int Run(const std::string& action, int argc, char** argv) {
     UIState state;
     widget->drawable->handler->Draw(widget, state, UIDrawInfo{V2(0, 0), V2(50, 50), V3(1, 1, 1), 1});
     std::printf("painted\n");
+    delete widget;
     return 0;
   }
 
