@@ -6,8 +6,10 @@
 
 #include <UI/ConfigImpl.h>
 #include <UI/WidgetsImpl.h>
+#include <Vex/Axis.h>
 #include <Vex/Color.h>
 #include <Vex/EasyGL.h>
+#include <Vex/GL.h>
 #include <Vex/Icon.h>
 #include <Vex/ProgramLog.h>
 #include <Vex/Renderer.h>
@@ -397,11 +399,59 @@ TEST_F(UIWidgetsTest, TheDeveloperSwitchesTurnTheirWidgetsPaintingOff) {
   }
 }
 
+// The user's "Panel Opacity" (0 to 1, in "Interface") scales a panel's
+// opacity: a white panel over black is half as bright at 0.5 as at 1.
+TEST_F(UIWidgetsTest, APanelIsDrawnAtThePanelOpacity) {
+  GetUIResources();
+  ConfigEntryFloat* entry =
+      static_cast<ConfigEntryFloat*>(static_cast<ConfigImpl*>(GetConfig())->Find("Panel Opacity", "Interface"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->minimum, 0);
+  EXPECT_EQ(entry->maximum, 1);
+  const float kept = entry->value;
+  int seen[2];
+  const float opacities[2] = {1, 0.5f};
+  for (int i = 0; i < 2; ++i) {
+    entry->value = opacities[i];
+    Scene scene;
+    scene.Add(CreateUIPanel()->SetColor(V3(1, 1, 1))->Resize(V2(100, 100), false)->SetVisible(true, true),
+              V2(300, 300));
+    scene.Frames(2);
+    TheRenderer().Clear(Vex::V4(0, 0, 0, 1));
+    scene.Frame();
+    seen[i] = At(350, 350).g;
+  }
+  entry->value = kept;
+  ASSERT_GT(seen[0], 100);
+  EXPECT_NEAR(seen[1], seen[0] * 0.5f, 2) << seen[0] << " " << seen[1];
+}
+
+// What the renderer and the bound stack are while the frame's scene draws.
 struct Renders {
+  UIState* state = nullptr;
   int calls = 0;
-  void Render() { ++calls; }
+  bool depthTest = false, blend = true, cull = false;
+  GLboolean depthWrites = GL_FALSE;
+  GLint cullFace = 0;
+  float depth = -1; // in the frame's middle
+  V2 boundMin, boundMax;
+  void Render() {
+    ++calls;
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    cull = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    blend = glIsEnabled(GL_BLEND);
+    glReadPixels(50, kWindowHeight - 1 - 40, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    boundMin = state->boundMin.Top();
+    boundMax = state->boundMax.Top();
+  }
 };
 
+// The frame sits at (30, 20) in a clipping holder of 60 x 50 at (10, 10),
+// beyond the holder's corner: its scene is clipped to the holder too. Around
+// the scene the renderer is set for 3-D drawing, then put back for the
+// interface.
 TEST_F(UIWidgetsTest, ARenderFrameCallsRenderOnlyForAPositiveExtentAndPutsTheStateBack) {
   struct Case {
     V2 size;
@@ -411,14 +461,46 @@ TEST_F(UIWidgetsTest, ARenderFrameCallsRenderOnlyForAPositiveExtentAndPutsTheSta
   for (const Case& c : cases) {
     Scene scene;
     Renders renders;
+    renders.state = &scene.state;
     UIWidget* frame = CreateUIRenderFrame(Generic<void>(&renders, &Renders::Render));
-    scene.Add(frame->Resize(c.size, true)->SetGreed(V2(0, 0))->SetVisible(true, true), V2(10, 10));
+    UIWidget* holder = CreateUIGroupZ()->SetClips(true)->SetLayout(UILayoutFree);
+    holder->SetGreed(V2(0, 0))->Resize(V2(60, 50), true);
+    holder->Add(frame->Resize(c.size, true)->SetGreed(V2(0, 0))->SetVisible(true, true), V2(30, 20));
+    scene.Add(holder->SetVisible(true, true), V2(10, 10));
     Vex::Viewport* active = Vex::GetViewport();
+    glClearDepth(0.5);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    TheRenderer().SetCullMode(Vex::CullMode::None)->SetZBuffer(false, false);
     scene.Frame();
     EXPECT_EQ(renders.calls, c.calls) << c.size;
     EXPECT_EQ(Vex::GetViewport(), active);
     EXPECT_EQ(scene.state.boundMin.Size(), 1u);
+    if (renders.calls) {
+      EXPECT_TRUE(renders.depthTest);
+      EXPECT_EQ(renders.depthWrites, GL_TRUE);
+      EXPECT_EQ(renders.depth, 1.0f); // cleared
+      EXPECT_TRUE(renders.cull);
+      EXPECT_EQ(renders.cullFace, GL_BACK);
+      EXPECT_FALSE(renders.blend);
+      EXPECT_EQ(renders.boundMin, V2(40, 30));
+      EXPECT_EQ(renders.boundMax, V2(70, 60)); // the holder's edge, not the frame's
+    }
+    GLboolean depthWrites = GL_FALSE;
+    GLint cullFace = 0, source = 0, destination = 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << c.size;
+    EXPECT_EQ(depthWrites, GL_TRUE) << c.size;
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << c.size;
+    EXPECT_EQ(cullFace, GL_FRONT) << c.size;
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.size;
+    EXPECT_EQ(source, GL_SRC_ALPHA) << c.size;
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA) << c.size;
   }
+  TheRenderer().SetZBuffer(false, true)->SetCullMode(Vex::CullMode::None);
 }
 
 struct Clicks {
@@ -491,6 +573,72 @@ TEST_F(UIWidgetsTest, ButtonsClosersAndBindingsActOnTheirTargets) {
   EXPECT_TRUE(shown->IsVisible());
 }
 
+// Each "X" is justified to the right of a holder; a click deletes or hides its own
+// target or, without one, the holder, and leaves the other widget alone.
+TEST_F(UIWidgetsTest, CloseAndHideButtonsActOnTheirTargetOrOnTheirParent) {
+  struct Case {
+    const char* name;
+    UIWidget* (*make)(UIWidget* target);
+    bool onParent, deletes;
+  };
+  const Case cases[] = {
+      {"close button of a target", [](UIWidget* t) { return CreateUICloseButton(t); }, false, true},
+      {"close button", [](UIWidget*) { return CreateUICloseButton(); }, true, true},
+      {"hide button of a target", [](UIWidget* t) { return CreateUIHideButton(t); }, false, false},
+      {"hide button", [](UIWidget*) { return CreateUIHideButton(); }, true, false},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    UIWidget* target = Placed(CreateUIWidget(), V2(50, 50));
+    UIWidget* holder = Placed(CreateUIGroupZ(), V2(200, 40));
+    UIWidget* button = c.make(target);
+    holder->Add(button);
+    scene.Add(holder, V2(0, 0));
+    scene.Add(target, V2(300, 300));
+    scene.Frames(3);
+    EXPECT_EQ(static_cast<UILabelImpl*>(button)->text, "X") << c.name;
+    EXPECT_EQ(button->base->justify, V2(1, 0.5f)) << c.name; // Justify(2, 1)
+    const V2 at = ScreenOrigin(button) + button->GetSize() * 0.5f;
+    scene.MoveMouse(at.x, at.y);
+    scene.Click();
+    UIWidget* acted = c.onParent ? holder : target;
+    UIWidget* other = c.onParent ? target : holder;
+    EXPECT_EQ(acted->deleted, c.deletes) << c.name;
+    if (!c.deletes) {
+      EXPECT_FALSE(acted->IsVisible()) << c.name;
+    }
+    EXPECT_FALSE(other->deleted) << c.name;
+    EXPECT_TRUE(other->IsVisible()) << c.name;
+  }
+}
+
+// The dock's button shows ">>" over its own label and flips the docked panel,
+// hidden at first, beside it.
+TEST_F(UIWidgetsTest, AToggleDockShowsAndHidesItsPanel) {
+  Scene scene;
+  UIWidget* docked = Placed(CreateUIWidget(), V2(80, 60));
+  UIWidget* button = CreateUIToggleDock("Tools", docked, V2(7, 3), UIDockRightTop);
+  EXPECT_FALSE(docked->IsVisible()); // at once
+  scene.Add(button->SetGreed(V2(0, 0))->Resize(V2(150, 40), false), V2(0, 0));
+  scene.Frames(3);
+  EXPECT_EQ(button->parent->layout, UILayoutStack);
+  ASSERT_EQ(button->GetChildren(), 2u);
+  UILabelImpl* arrows = static_cast<UILabelImpl*>(button->GetChild(1));
+  EXPECT_EQ(arrows->text, ">>");
+  EXPECT_EQ(arrows->base->justify, V2(1, 0.5f));
+  ASSERT_TRUE(button->dock);
+  ASSERT_EQ(button->dock->entries.size(), 1u);
+  EXPECT_EQ(button->dock->entries[0].widget, docked);
+  EXPECT_EQ(button->dock->entries[0].location, static_cast<int>(UIDockRightTop));
+  EXPECT_EQ(button->dock->padding, V2(7, 3));
+  scene.MoveMouse(20, 20);
+  for (bool shown : {true, false}) {
+    scene.Click();
+    EXPECT_EQ(button->IsToggled(), shown);
+    EXPECT_EQ(docked->IsVisible(), shown);
+  }
+}
+
 TEST_F(UIWidgetsTest, AnOpacityBinderFollowsItsSource) {
   Scene scene;
   UIWidget* source = CreateUIWidget()->SetVisible(true, true);
@@ -516,6 +664,58 @@ TEST_F(UIWidgetsTest, BindersShowNoBindingForAnEmptyBinding) {
   EXPECT_EQ(axisLabel->text, "No Binding");
   EXPECT_EQ(buttonLabel->text, "No Binding");
   EXPECT_EQ(axisBinder->GetChildren(), 3u); // the name and two sliders
+}
+
+// A drawing widget painted with an empty generic (value, colour, direction,
+// icon, render) stops at the empty owning pointer.
+TEST(UIWidgetsInvariants, ADrawingWidgetWithAnEmptyGenericStopsWhenItPaints) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display";
+  const char* const file = "src/engine/Vex/AutoPtr";
+  const char* const statement = "!\"Attempt to access null autopointer\"";
+  const InvariantCase cases[] = {
+      {"widget-empty-generic arrow", file, "61", statement},
+      {"widget-empty-generic bar", file, "61", statement},
+      {"widget-empty-generic colour-puck", file, "61", statement},
+      {"widget-empty-generic icon", file, "61", statement},
+      {"widget-empty-generic render-frame", file, "61", statement},
+  };
+  ExpectGraphicsInvariantReports(cases);
+}
+
+// A click on the name starts a capture; the first axis moved replaces the
+// binding and ends it. The two sliders start at 1 of 0.1 to 1.9 and at 0.
+TEST_F(UIWidgetsTest, AnAxisBinderCapturesTheAxisMovedAfterAClick) {
+  Scene scene;
+  Vex::AutoPtr<Vex::Axis> binding(Vex::Axis::Create(0, Vex::JoystickAxis::X));
+  const std::string before = binding->GetName();
+  UIWidget* binder = CreateUIAxisBinder(binding)->SetGreed(V2(0, 0));
+  scene.Add(binder->SetVisible(true, true), V2(0, 0));
+  scene.MoveMouse(10, 10);
+  scene.Frames(3);
+  UIWidget* panel = binder->GetChild(0);
+  UILabelImpl* label = static_cast<UILabelImpl*>(panel->GetChild(0));
+  EXPECT_EQ(label->text, before);
+  UIWidget* scale = binder->GetChild(1);
+  UIWidget* deadZone = binder->GetChild(2);
+  ASSERT_GT(scale->GetSize().x, 20);
+  EXPECT_FLOAT_EQ(PuckOffset(scale).x + 5, scale->GetSize().x * 0.5f);
+  EXPECT_FLOAT_EQ(PuckOffset(deadZone).x + 5, 0);
+  scene.MoveMouse(14, 10); // not capturing yet
+  scene.Frame();
+  EXPECT_EQ(binding->GetName(), before);
+  scene.Click();
+  EXPECT_TRUE(panel->IsToggled());
+  EXPECT_EQ(binding->GetName(), before); // the mouse has not moved since
+  scene.MoveMouse(14, 20);
+  scene.Frame();
+  const std::string moved = Vex::Axis::CreateMouseY()->GetName();
+  EXPECT_EQ(binding->GetName(), moved);
+  EXPECT_FALSE(panel->IsToggled());
+  scene.Frame();
+  EXPECT_EQ(label->text, moved);
+  scene.MoveMouse(30, 20); // no longer capturing
+  scene.Frame();
+  EXPECT_EQ(binding->GetName(), moved);
 }
 
 // A click starts a capture; the capture stays open 0.1 s after an input is
@@ -641,6 +841,56 @@ TEST_F(UIWidgetsTest, EachDrawingWidgetPaintsWithinItsRectangle) {
     // Beyond the panel's shadow nothing changes.
     EXPECT_EQ(CountOther(V2(100, 100), V2(230, 500), grey, 1), 0) << c.name;
     EXPECT_EQ(CountOther(V2(470, 100), V2(600, 500), grey, 1), 0) << c.name;
+  }
+}
+
+// Over two backgrounds a quarter apart, an additive widget's pixels stay a
+// quarter apart (background + source); an alpha-blended one's come closer
+// wherever it covers. Afterwards the renderer blends by alpha again.
+TEST_F(UIWidgetsTest, BarsDividersGaugesAndPucksAddTheirLight) {
+  static float half = 0.5f;
+  struct Case {
+    const char* name;
+    UIWidget* (*make)();
+    V2 lit; // relative to the corner of its 100 x 100
+    bool additive;
+  };
+  const Case cases[] = {
+      {"bar", [] { return CreateUIBar(Generic<float>(&half), 0); }, V2(25, 50), true},
+      {"divider", [] { return CreateUIDivider()->SetGreed(V2(0, 0)); }, V2(50, 50), true},
+      {"gauge", [] { return CreateUIGauge(Generic<float>(&half), 0.4f, 0.1f)->SetColor(V3(0.2f, 0.2f, 0.2f)); },
+       V2(70, 50), true},
+      {"puck", [] { return CreateUIPuck(); }, V2(80, 50), true}, // dimmer towards its edge
+      {"box", [] { return CreateUIBox(1); }, V2(50, 50), false},
+      {"outline", [] { return CreateUIOutline(); }, V2(50, 0), false},
+  };
+  for (const Case& c : cases) {
+    Rgba seen[2];
+    for (int i = 0; i < 2; ++i) {
+      const float background = 0.25f * static_cast<float>(i);
+      Scene scene;
+      scene.Add(c.make()->Resize(V2(100, 100), false)->SetVisible(true, true), V2(300, 300));
+      scene.Frames(2);
+      TheRenderer().Clear(Vex::V4(background, background, background, 1));
+      scene.Frame();
+      seen[i] = At(300 + c.lit.x, 300 + c.lit.y);
+      GLint source = 0, destination = 0;
+      glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+      glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+      EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.name;
+      EXPECT_EQ(source, GL_SRC_ALPHA) << c.name;
+      EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA) << c.name;
+    }
+    ASSERT_GT(seen[0].r + seen[0].g + seen[0].b, 24) << c.name << " " << seen[0];
+    // The channel furthest from white, which adding cannot saturate.
+    const int channel = seen[1].r <= seen[1].g && seen[1].r <= seen[1].b ? 0 : seen[1].g <= seen[1].b ? 1 : 2;
+    const int over[2] = {channel == 0 ? seen[0].r : channel == 1 ? seen[0].g : seen[0].b,
+                         channel == 0 ? seen[1].r : channel == 1 ? seen[1].g : seen[1].b};
+    ASSERT_LT(over[1], 250) << c.name << " " << seen[1];
+    if (c.additive)
+      EXPECT_NEAR(over[1] - over[0], 64, 2) << c.name << " " << seen[0] << " " << seen[1];
+    else
+      EXPECT_LT(over[1] - over[0], 60) << c.name << " " << seen[0] << " " << seen[1];
   }
 }
 

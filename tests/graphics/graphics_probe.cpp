@@ -175,6 +175,26 @@ int Run(const std::string& action, int argc, char** argv) {
     return 0;
   }
 
+  if (action == "widget-empty-generic") {
+    // widget-empty-generic arrow|bar|colour-puck|icon|render-frame: a drawing
+    // widget whose generic is empty, painted once
+    OpenWindow(window);
+    Renderer renderer;
+    UIWidget* widget = nullptr;
+    if (argument == "arrow") widget = CreateUIArrow(Generic<V2>());
+    if (argument == "bar") widget = CreateUIBar(Generic<float>(), 0);
+    if (argument == "colour-puck") widget = CreateUIColorPuck(Generic<V3>());
+    if (argument == "icon") widget = CreateUIIcon(Generic<Icon*>(), 0.0f, 0);
+    if (argument == "render-frame") widget = CreateUIRenderFrame(Generic<void>());
+    if (!widget) return 2;
+    HideDisplay();
+    UIState state;
+    widget->drawable->handler->Draw(widget, state, UIDrawInfo{V2(0, 0), V2(50, 50), V3(1, 1, 1), 1});
+    std::printf("painted\n");
+    delete widget;
+    return 0;
+  }
+
   // --- Start-up checks
   if (action == "renderer") {
     // renderer: a window, then a renderer (MESA_GL_VERSION_OVERRIDE may take 3.0 away)
