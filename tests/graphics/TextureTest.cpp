@@ -50,13 +50,13 @@ protected:
     return CreateShader(kPassVertex, name);
   }
 
-  static Texture* FromPixels(uint width, uint height, const Pixels& pixels) {
+  static Texture* FromPixels(uint width, uint height, const Pixels& pixels,
+                             EasyGL::TextureFormat::Enum format = EasyGL::TextureFormat::RGBA8) {
     std::vector<uchar> bytes;
     for (const Rgba& p : pixels)
       for (int c : {p.r, p.g, p.b, p.a}) bytes.push_back(static_cast<uchar>(c));
     Texture* texture = new Texture();
-    texture->Create(width, height, EasyGL::TextureFormat::RGBA8, EasyGL::PixelFormat::RGBA,
-                    EasyGL::DataFormat::UnsignedByte, bytes.data());
+    texture->Create(width, height, format, EasyGL::PixelFormat::RGBA, EasyGL::DataFormat::UnsignedByte, bytes.data());
     return texture;
   }
   static Texture* Solid(uint width, uint height, const Rgba& colour) {
@@ -438,14 +438,17 @@ TEST_F(TextureTest, FilterRunsTheShaderOverTheSourceOnItsSampler) {
   std::unique_ptr<Shader> shader(PassShader(
       "filter_swap.jsl", "vec4 c = texture2D(texture, uv);\nfragment_color0 = vec4(c.g, c.r, 1.0 - c.b, 1.0);"));
   const Pixels source = {{10, 200, 30, 255}, {250, 0, 255, 255}, {0, 0, 0, 255}, {90, 60, 30, 255}};
-  for (bool deleteSource : {false, true}) {
-    Texture* input = FromPixels(2, 2, source);
+  // The result takes the source's format.
+  const std::pair<bool, EasyGL::TextureFormat::Enum> cases[] = {{false, EasyGL::TextureFormat::RGBA8},
+                                                                {true, EasyGL::TextureFormat::RGB8}};
+  for (const auto& [deleteSource, format] : cases) {
+    Texture* input = FromPixels(2, 2, source, format);
     VexTest::ManualTime time;
     std::unique_ptr<Texture> result(Texture::Filter(input, shader.get(), deleteSource));
     if (!deleteSource) delete input; // the leak check sees a source left behind
     EXPECT_EQ(result->width, 2u);
     EXPECT_EQ(result->height, 2u);
-    EXPECT_EQ(result->format, EasyGL::TextureFormat::RGBA8);
+    EXPECT_EQ(result->format, format);
     const Pixels pixels = Contents(*result);
     for (std::size_t i = 0; i < source.size(); ++i)
       EXPECT_TRUE(Near(pixels[i], {source[i].g, source[i].r, 255 - source[i].b, 255}))
