@@ -104,8 +104,14 @@ TEST_F(FontTest, AFontLeavesTheStackWhereverItStandsWhenDestroyed) {
   top.PopActive();
   // The stack is empty: the next font is its bottom entry (a destroyed font
   // left on it would be the current font instead).
-  Font next;
-  EXPECT_EQ(GetFont(), &next);
+  {
+    Font next;
+    EXPECT_EQ(GetFont(), &next);
+  }
+  // Empty again: a font loaded from a resource becomes the bottom entry too.
+  Font loaded(kInterfaceFont, 14);
+  EXPECT_EQ(GetFont(), &loaded);
+  EXPECT_EQ(loaded.GetSize(), 14);
 }
 
 TEST_F(FontTest, StackMisuseAndAFontThatCannotBeReadEndTheProgram) {

@@ -50,13 +50,13 @@ protected:
     return CreateShader(kPassVertex, name);
   }
 
-  static Texture* FromPixels(uint width, uint height, const Pixels& pixels) {
+  static Texture* FromPixels(uint width, uint height, const Pixels& pixels,
+                             EasyGL::TextureFormat::Enum format = EasyGL::TextureFormat::RGBA8) {
     std::vector<uchar> bytes;
     for (const Rgba& p : pixels)
       for (int c : {p.r, p.g, p.b, p.a}) bytes.push_back(static_cast<uchar>(c));
     Texture* texture = new Texture();
-    texture->Create(width, height, EasyGL::TextureFormat::RGBA8, EasyGL::PixelFormat::RGBA,
-                    EasyGL::DataFormat::UnsignedByte, bytes.data());
+    texture->Create(width, height, format, EasyGL::PixelFormat::RGBA, EasyGL::DataFormat::UnsignedByte, bytes.data());
     return texture;
   }
   static Texture* Solid(uint width, uint height, const Rgba& colour) {
@@ -121,6 +121,38 @@ TEST_F(TextureTest, ANewTextureHasNoNameNoSizeAndIsUnbound) {
   EXPECT_EQ(texture.width, 0u);
   EXPECT_EQ(texture.height, 0u);
   EXPECT_EQ(texture.boundIndex, -1);
+}
+
+TEST_F(TextureTest, TheFormatEnumerationsAreOpenGLsOwnConstants) {
+  const struct {
+    const char* name;
+    int value;
+    GLenum gl;
+  } cases[] = {
+      {"TextureFormat::R8", EasyGL::TextureFormat::R8, GL_R8},
+      {"TextureFormat::RG8", EasyGL::TextureFormat::RG8, GL_RG8},
+      {"TextureFormat::RGB8", EasyGL::TextureFormat::RGB8, GL_RGB8},
+      {"TextureFormat::RGBA8", EasyGL::TextureFormat::RGBA8, GL_RGBA8},
+      {"TextureFormat::R16F", EasyGL::TextureFormat::R16F, GL_R16F},
+      {"TextureFormat::RGBA16F", EasyGL::TextureFormat::RGBA16F, GL_RGBA16F},
+      {"TextureFormat::R32F", EasyGL::TextureFormat::R32F, GL_R32F},
+      {"TextureFormat::RGB32F", EasyGL::TextureFormat::RGB32F, GL_RGB32F},
+      {"TextureFormat::RGBA32F", EasyGL::TextureFormat::RGBA32F, GL_RGBA32F},
+      {"PixelFormat::Red", EasyGL::PixelFormat::Red, GL_RED},
+      {"PixelFormat::RG", EasyGL::PixelFormat::RG, GL_RG},
+      {"PixelFormat::RGB", EasyGL::PixelFormat::RGB, GL_RGB},
+      {"PixelFormat::RGBA", EasyGL::PixelFormat::RGBA, GL_RGBA},
+      {"PixelFormat::BGRA", EasyGL::PixelFormat::BGRA, GL_BGRA},
+      {"DataFormat::Byte", EasyGL::DataFormat::Byte, GL_BYTE},
+      {"DataFormat::UnsignedByte", EasyGL::DataFormat::UnsignedByte, GL_UNSIGNED_BYTE},
+      {"DataFormat::Short", EasyGL::DataFormat::Short, GL_SHORT},
+      {"DataFormat::UnsignedShort", EasyGL::DataFormat::UnsignedShort, GL_UNSIGNED_SHORT},
+      {"DataFormat::Int", EasyGL::DataFormat::Int, GL_INT},
+      {"DataFormat::UnsignedInt", EasyGL::DataFormat::UnsignedInt, GL_UNSIGNED_INT},
+      {"DataFormat::Float", EasyGL::DataFormat::Float, GL_FLOAT},
+      {"DataFormat::HalfFloat", EasyGL::DataFormat::HalfFloat, GL_HALF_FLOAT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value, static_cast<int>(c.gl)) << c.name;
 }
 
 TEST_F(TextureTest, CreateUploadsLevelZeroWithLinearFilteringAndAMipmapChain) {
@@ -257,6 +289,25 @@ TEST_F(TextureTest, BindingABoundTextureToAnotherAttachmentLeavesTheFirstOne) {
   ExpectOnWindow(windowViewport);
 }
 
+TEST_F(TextureTest, BindingALevelDrawsIntoThatLevelAlone) {
+  std::unique_ptr<Texture> texture(Solid(16, 8, kBlack));
+  for (int level : {1, 3}) {
+    texture->Bind(0, level);
+    GLint attached = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &attached);
+    EXPECT_EQ(attached, level);
+    TheRenderer().Clear(V4(0, 1, 0, 1));
+    texture->Unbind();
+    int width = 0, height = 0;
+    const Pixels drawn = Level(*texture, level, width, height);
+    EXPECT_EQ(drawn, Pixels(static_cast<std::size_t>((16 >> level) * (8 >> level)), kGreen)) << "level " << level;
+  }
+  EXPECT_EQ(Contents(*texture), Pixels(16 * 8, kBlack));
+  int width = 0, height = 0;
+  EXPECT_EQ(Level(*texture, 2, width, height), Pixels(4 * 2, kBlack));
+}
+
 TEST_F(TextureTest, TheLastUnbindReturnsToTheWindowWithItsViewportApplied) {
   // A viewport of the window's own, mirrored against the window's height.
   TheWindow().viewport.position = V2(10, 20);
@@ -354,7 +405,8 @@ TEST_F(TextureTest, TheTwoTargetPassWritesBothOutputsAndUnbindsTheSecondFirst) {
   EXPECT_EQ(GetActiveDrawBufferCount(), 1);
   EXPECT_EQ(GetActiveFramebuffer().Get(), 0u);
   int width = 0, height = 0;
-  EXPECT_EQ(Level(*second, 1, width, height), Pixels(8, kBlue)); // mipmaps made
+  EXPECT_EQ(Level(*first, 1, width, height), Pixels(8, kRed)); // mipmaps made of both
+  EXPECT_EQ(Level(*second, 1, width, height), Pixels(8, kBlue));
 }
 
 // --- Generation and processing
@@ -373,8 +425,12 @@ TEST_F(TextureTest, GenerateFillsANewRgbaTextureWithTheShadersColours) {
       for (int x = 0; x < 4; ++x)
         EXPECT_TRUE(Near(pixels[y * 4 + x], {Byte((x + 0.5) / 4), Byte((y + 0.5) / 2), Byte(0.25), 255}))
             << x << ", " << y << ": " << pixels[y * 4 + x];
+    // Mipmaps made from what the pass wrote: level 1 (2 x 1) averages 2 x 2 texels.
     int width = 0, height = 0;
-    EXPECT_EQ(Level(*texture, 1, width, height).size(), 2u); // 2 x 1: mipmaps made
+    const Pixels level1 = Level(*texture, 1, width, height);
+    ASSERT_EQ(level1.size(), 2u);
+    for (int x = 0; x < 2; ++x)
+      EXPECT_TRUE(Near(level1[x], {Byte((2 * x + 1) / 4.0), Byte(0.5), Byte(0.25), 255})) << x << ": " << level1[x];
   }
 }
 
@@ -382,14 +438,17 @@ TEST_F(TextureTest, FilterRunsTheShaderOverTheSourceOnItsSampler) {
   std::unique_ptr<Shader> shader(PassShader(
       "filter_swap.jsl", "vec4 c = texture2D(texture, uv);\nfragment_color0 = vec4(c.g, c.r, 1.0 - c.b, 1.0);"));
   const Pixels source = {{10, 200, 30, 255}, {250, 0, 255, 255}, {0, 0, 0, 255}, {90, 60, 30, 255}};
-  for (bool deleteSource : {false, true}) {
-    Texture* input = FromPixels(2, 2, source);
+  // The result takes the source's format.
+  const std::pair<bool, EasyGL::TextureFormat::Enum> cases[] = {{false, EasyGL::TextureFormat::RGBA8},
+                                                                {true, EasyGL::TextureFormat::RGB8}};
+  for (const auto& [deleteSource, format] : cases) {
+    Texture* input = FromPixels(2, 2, source, format);
     VexTest::ManualTime time;
     std::unique_ptr<Texture> result(Texture::Filter(input, shader.get(), deleteSource));
     if (!deleteSource) delete input; // the leak check sees a source left behind
     EXPECT_EQ(result->width, 2u);
     EXPECT_EQ(result->height, 2u);
-    EXPECT_EQ(result->format, EasyGL::TextureFormat::RGBA8);
+    EXPECT_EQ(result->format, format);
     const Pixels pixels = Contents(*result);
     for (std::size_t i = 0; i < source.size(); ++i)
       EXPECT_TRUE(Near(pixels[i], {source[i].g, source[i].r, 255 - source[i].b, 255}))

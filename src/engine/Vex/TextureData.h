@@ -37,8 +37,8 @@ void Serialize(TextureRecord& record, Serializer& serializer);
 // The strip pass: how wide the next strip is after one of `width` pixels
 // took `elapsed` seconds, when each should take `seconds`: seconds * width /
 // elapsed, clamped in floating point to 1 ... targetWidth before it becomes
-// an integer (a strip measured at 0 s, or a huge ratio, gives the target's
-// width; one that cannot be measured, 1).
+// an integer (a strip measured at 0 s or less, or as not a number, and a huge
+// ratio give the target's width; a ratio that is not a number, 1).
 int NextStripWidth(double seconds, int width, double elapsed, int targetWidth);
 // Covers x from 0 to targetWidth with strips that start 1 pixel wide and are
 // each timed (Timer) around drawStrip(x, width); the last may reach past the
