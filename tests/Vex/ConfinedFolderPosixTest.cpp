@@ -28,15 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An installation ("game/") beside a folder of someone else's ("other/"),
-// with links of every kind planted in the installation.
-class Links : public ::testing::Test {
+// Links of every kind planted in the installation.
+class Links : public GameBesideOther {
 protected:
   void SetUp() override {
-    fs::create_directories(dir / "game/data");
-    fs::create_directories(dir / "other");
-    WriteFile(dir / "game/data/real.pak", "inside bytes");
-    WriteFile(dir / "other/secret", "not yours");
+    GameBesideOther::SetUp();
     fs::create_symlink("data/real.pak", dir / "game/inside-link");
     fs::create_symlink("data", dir / "game/inside-folder");
     fs::create_symlink("../other/secret", dir / "game/relative-out");
@@ -47,25 +43,13 @@ protected:
     fs::create_symlink("loop-b", dir / "game/loop-a");
     fs::create_symlink("loop-a", dir / "game/loop-b");
   }
-  void ExpectOtherUntouched() const {
-    EXPECT_EQ(FolderNames(dir / "other"), std::vector<std::string>{"secret"});
-    EXPECT_EQ(ReadFile(dir / "other/secret"), "not yours");
-  }
-  TempDir dir;
 };
 
 TEST_F(Links, ALinkOutOfTheFolderIsRefusedForEveryOperation) {
   AutoPtr<ConfinedFolder> folder = OpenFolder(dir / "game");
   for (const char* path :
-       {"relative-out", "absolute-out", "folder-out/secret", "folder-out/new", "dangling-out", "climbing", "loop-a"}) {
-    uint64 size = 0;
-    Array<uchar> bytes;
-    EXPECT_EQ(folder->Inspect(path, size), ConfinedFolder::kOutside) << path;
-    EXPECT_EQ(folder->Read(path, bytes, 100), ConfinedFolder::kOutside) << path;
-    EXPECT_EQ(folder->Replace(path, "written", 7), ConfinedFolder::kOutside) << path;
-    EXPECT_EQ(folder->CreateParentFolders(std::string(path) + "/x"), ConfinedFolder::kOutside) << path;
-    EXPECT_EQ(folder->RemoveLeftovers(path), 0u) << path;
-  }
+       {"relative-out", "absolute-out", "folder-out/secret", "folder-out/new", "dangling-out", "climbing", "loop-a"})
+    ExpectRefusedAsOutside(*folder, path);
   ExpectOtherUntouched();
   // The links themselves are still there, unchanged.
   EXPECT_EQ(fs::read_symlink(dir / "game/relative-out"), "../other/secret");

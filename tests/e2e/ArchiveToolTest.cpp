@@ -8,6 +8,7 @@
 #include "support/ArchiveFile.h"
 #include "support/Bytes.h"
 #include "support/ChildProcess.h"
+#include "support/FolderLinks.h"
 #include "support/KillableChild.h"
 #include "support/TempDir.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -507,12 +509,18 @@ TEST_F(ArchiveToolTest, ExtractRefusesLinksThatLeaveTheFolderBeforeWritingAnythi
   for (const Case& c : cases) {
     fs::remove_all(work / "out");
     fs::create_directories(work / "out/sub");
+    const std::string link = work / ("out/" + c.link);
     std::error_code error;
-    if (c.folder)
-      fs::create_directory_symlink(c.target, work / ("out/" + c.link), error);
-    else
-      fs::create_symlink(c.target, work / ("out/" + c.link), error);
-    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    if (c.folder) {
+      if (!MakeFolderLink(c.target, link)) GTEST_SKIP() << "no links to folders here";
+    } else {
+      fs::create_symlink(c.target, link, error);
+      if (error) {
+        // Wine, for one, makes no link to a file.
+        std::printf("no link to a file here (%s): %s not tried\n", error.message().c_str(), c.entry.c_str());
+        continue;
+      }
+    }
     WriteFile(work / "links.bin", RawArchive({{"good.txt", "fine"}, {c.entry, "evil"}}));
     ExpectRefusal(Tool({"extract", work / "links.bin", work / "out"}),
                   "links.bin: refusing to extract entry \"" + c.entry + "\": it leads outside " + (work / "out") +
@@ -520,16 +528,21 @@ TEST_F(ArchiveToolTest, ExtractRefusesLinksThatLeaveTheFolderBeforeWritingAnythi
     EXPECT_FALSE(FileExists(work / "out/good.txt")) << c.entry;
     EXPECT_EQ(FolderNames(work / "outside"), std::vector<std::string>{"target.txt"}) << c.entry;
     EXPECT_EQ(ReadFile(work / "outside/target.txt"), "theirs") << c.entry;
+    if (c.folder)
+      RemoveFolderLink(link);
+    else
+      fs::remove(link, error);
   }
 
   // A link that stays inside is followed.
   fs::remove_all(work / "out");
   fs::create_directories(work / "out/real");
-  fs::create_directory_symlink("real", work / "out/inside");
+  ASSERT_TRUE(MakeFolderLink("real", work / "out/inside"));
   WriteFile(work / "inside.bin", RawArchive({{"inside/x.txt", "x"}}));
   const ChildResult run = Tool({"extract", work / "inside.bin", work / "out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(work / "out/real/x.txt"), "x");
+  RemoveFolderLink(work / "out/inside");
 }
 
 TEST_F(ArchiveToolTest, AddRefusesBadNamesMissingSourcesFullAndReadOnlyArchives) {
