@@ -330,10 +330,17 @@ TEST(UILayoutScenario, ADockRemovesItsFadedWidgetsAndPassesNoDeleteOn) {
 struct Mutator {
   UIWidget* group = nullptr;
   UIWidget* added = nullptr;
+  UIWidget* target = nullptr; // where "remove and move" puts the first child
+  UIWidget* moved = nullptr;
   std::string action;
   int runs = 0;
   void Run(UIWidget*) {
     if (runs++ > 0) return;
+    if (action == "remove and move") {
+      moved = group->GetChild(0);
+      group->Remove(moved);
+      target->Add(moved);
+    }
     if (action == "clear") group->Clear();
     if (action == "remove") group->Remove(group->GetChild(0));
     if (action == "clear and add") group->Clear()->Add(added = Child(V2(5, 5)));
@@ -349,13 +356,18 @@ TEST(UILayoutScenario, ClearRemoveAndAddFromACallbackWaitForTheEndOfTheChildLoop
     unsigned childrenAfter;
     bool firstUpdated; // the first child (visited last) was updated in that frame
   };
-  const Case cases[] = {{"clear", 0, true}, {"remove", 2, true}, {"clear and add", 1, true}, {"add", 4, true}};
+  const Case cases[] = {{"clear", 0, true}, {"remove", 2, true}, {"clear and add", 1, true}, {"add", 4, true},
+                        {"remove and move", 2, true}};
   for (const Case& c : cases) {
+    for (bool toRoot : {false, true}) {
     UIScenario s;
     Calls calls;
     Mutator mutator;
     mutator.action = c.action;
     UIWidget* group = s.Add(Group(UILayoutVertical, V2(100, 100), {}));
+    // A widget moved to a sibling, or to the root whose own loop is running,
+    // belongs to its new holder.
+    mutator.target = toRoot ? s.root.Get() : s.Add(Group(UILayoutVertical, V2(100, 100), {}));
     mutator.group = group;
     UIWidget* first = Child(V2(5, 5))->SetOnUpdate(RecordWidget(calls, "first"));
     group->Add(first)->Add(Child(V2(5, 5)));
@@ -372,7 +384,12 @@ TEST(UILayoutScenario, ClearRemoveAndAddFromACallbackWaitForTheEndOfTheChildLoop
       EXPECT_EQ(removed->GetParentWidget(), nullptr);
       delete removed;
     }
+    if (mutator.moved) {
+      EXPECT_EQ(mutator.moved->GetParentWidget(), mutator.target) << c.action << " " << toRoot;
+      EXPECT_EQ(mutator.target->GetChild(mutator.target->GetChildren() - 1), mutator.moved) << c.action;
+    }
     s.Frame();
+    }
   }
 }
 
