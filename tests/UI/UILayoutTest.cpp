@@ -360,35 +360,35 @@ TEST(UILayoutScenario, ClearRemoveAndAddFromACallbackWaitForTheEndOfTheChildLoop
                         {"remove and move", 2, true}};
   for (const Case& c : cases) {
     for (bool toRoot : {false, true}) {
-    UIScenario s;
-    Calls calls;
-    Mutator mutator;
-    mutator.action = c.action;
-    UIWidget* group = s.Add(Group(UILayoutVertical, V2(100, 100), {}));
-    // A widget moved to a sibling, or to the root whose own loop is running,
-    // belongs to its new holder.
-    mutator.target = toRoot ? s.root.Get() : s.Add(Group(UILayoutVertical, V2(100, 100), {}));
-    mutator.group = group;
-    UIWidget* first = Child(V2(5, 5))->SetOnUpdate(RecordWidget(calls, "first"));
-    group->Add(first)->Add(Child(V2(5, 5)));
-    group->Add(Child(V2(5, 5))->SetOnUpdate(Generic<void, UIWidget*>(&mutator, &Mutator::Run)));
-    UIWidget* removed = std::string(c.action) == "remove" ? first : nullptr;
-    s.Frame();
-    EXPECT_EQ(group->GetChildren(), c.childrenAfter) << c.action;
-    EXPECT_EQ(calls.Count("first"), c.firstUpdated ? 1 : 0) << c.action;
-    if (mutator.added) {
-      EXPECT_EQ(group->GetChild(group->GetChildren() - 1), mutator.added) << c.action;
-      EXPECT_EQ(mutator.added->GetParentWidget(), group);
-    }
-    if (removed) {
-      EXPECT_EQ(removed->GetParentWidget(), nullptr);
-      delete removed;
-    }
-    if (mutator.moved) {
-      EXPECT_EQ(mutator.moved->GetParentWidget(), mutator.target) << c.action << " " << toRoot;
-      EXPECT_EQ(mutator.target->GetChild(mutator.target->GetChildren() - 1), mutator.moved) << c.action;
-    }
-    s.Frame();
+      UIScenario s;
+      Calls calls;
+      Mutator mutator;
+      mutator.action = c.action;
+      UIWidget* group = s.Add(Group(UILayoutVertical, V2(100, 100), {}));
+      // A widget moved to a sibling, or to the root whose own loop is running,
+      // belongs to its new holder.
+      mutator.target = toRoot ? s.root.Get() : s.Add(Group(UILayoutVertical, V2(100, 100), {}));
+      mutator.group = group;
+      UIWidget* first = Child(V2(5, 5))->SetOnUpdate(RecordWidget(calls, "first"));
+      group->Add(first)->Add(Child(V2(5, 5)));
+      group->Add(Child(V2(5, 5))->SetOnUpdate(Generic<void, UIWidget*>(&mutator, &Mutator::Run)));
+      UIWidget* removed = std::string(c.action) == "remove" ? first : nullptr;
+      s.Frame();
+      EXPECT_EQ(group->GetChildren(), c.childrenAfter) << c.action;
+      EXPECT_EQ(calls.Count("first"), c.firstUpdated ? 1 : 0) << c.action;
+      if (mutator.added) {
+        EXPECT_EQ(group->GetChild(group->GetChildren() - 1), mutator.added) << c.action;
+        EXPECT_EQ(mutator.added->GetParentWidget(), group);
+      }
+      if (removed) {
+        EXPECT_EQ(removed->GetParentWidget(), nullptr);
+        delete removed;
+      }
+      if (mutator.moved) {
+        EXPECT_EQ(mutator.moved->GetParentWidget(), mutator.target) << c.action << " " << toRoot;
+        EXPECT_EQ(mutator.target->GetChild(mutator.target->GetChildren() - 1), mutator.moved) << c.action;
+      }
+      s.Frame();
     }
   }
 }
