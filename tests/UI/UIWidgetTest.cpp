@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace VexTest;
@@ -20,6 +21,16 @@ PaintedWidget* Painted(const V2& size) { return Placed(new PaintedWidget(), size
 UIWidget* Clickable(Calls& calls, const std::string& name, const V2& size) {
   return Placed(CreateUIWidget(), size)->SetOnClick(Record(calls, name + " click"))->SetOnHover(Record(calls, name + " hover"));
 }
+
+// The silent engine, keeping the name and volume of every sound played.
+class RecordingSoundEngine : public SoundEngineNullImpl {
+public:
+  std::vector<std::pair<std::string, float>> played;
+  Sound* Play(const std::string& name, float volume, int flag) override {
+    played.emplace_back(name, volume);
+    return SoundEngineNullImpl::Play(name, volume, flag);
+  }
+};
 
 // --- Geometry and appearance
 
@@ -211,6 +222,8 @@ TEST(UIWidgetTest, TheTreeAccessorsFollowTheParentWidgets) {
 
 TEST(UIWidgetScenario, ClicksTogglesAndKeyBindingsFlipTheToggleEachTimeWithItsCallback) {
   UIScenario s;
+  s.sound = nullptr;
+  RecordingSoundEngine sounds;
   Calls calls;
   Vex::SingleKey button(Vex::Key::T);
   UIWidget* w = s.Add(Placed(CreateUIWidget(), V2(50, 50)), V2(10, 10));
@@ -231,6 +244,9 @@ TEST(UIWidgetScenario, ClicksTogglesAndKeyBindingsFlipTheToggleEachTimeWithItsCa
   w->SetToggled(false);
   w->Toggle();
   EXPECT_EQ(calls.names, (std::vector<std::string>{"t on", "t off", "t on", "t off", "t on"}));
+  // Only the clicks click, by the state they leave.
+  EXPECT_EQ(sounds.played, (std::vector<std::pair<std::string, float>>{{"ui/click_on.wav", 0.5f},
+                                                                     {"ui/click_off.wav", 0.5f}}));
 }
 
 TEST(UIWidgetScenario, KeyListenersTakeTheKeysWhileHoveredUnlessTheyNeedNoHover) {
@@ -276,7 +292,8 @@ TEST(UIWidgetScenario, OnlyTheFrontMostOfTwoOverlappingSiblingsGetsTheClickAndTh
     EXPECT_EQ(s.state.lastMouseFocus, frontZ > 0 ? front : back);
     // The local position is relative to where the layout placed the widget.
     EXPECT_EQ(calls.positions[0], frontZ > 0 ? V2(25, 25) : V2(75, 75));
-    EXPECT_GT((frontZ > 0 ? front : back)->ml->hover, 0);
+    // Two frames of hover at rate 10.
+    EXPECT_FLOAT_EQ((frontZ > 0 ? front : back)->ml->hover, 1 - std::exp(-10.0f * 2 / 60));
     EXPECT_EQ((frontZ > 0 ? back : front)->ml->hover, 0);
   }
 }
