@@ -236,17 +236,17 @@ TEST(UILayoutScenario, DockedWidgetsGoToTheTwelvePlacesAroundTheOwner) {
     int location;
     V2 offset;
   };
-  // Owner 100 x 60 at (200, 100), docked widget 20 x 10, padding (5, 5).
-  const Case cases[] = {{0, V2(105, 50)},  {1, V2(105, 25)},  {2, V2(105, 0)},   {3, V2(80, -15)},
-                        {4, V2(40, -15)},  {5, V2(0, -15)},   {6, V2(-25, 0)},   {7, V2(-25, 25)},
-                        {8, V2(-25, 50)},  {9, V2(0, 65)},    {10, V2(40, 65)},  {11, V2(80, 65)},
+  // Owner 100 x 60 at (200, 100), docked widget 20 x 10, padding (4, 7).
+  const Case cases[] = {{0, V2(104, 50)},  {1, V2(104, 25)},  {2, V2(104, 0)},   {3, V2(80, -17)},
+                        {4, V2(40, -17)},  {5, V2(0, -17)},   {6, V2(-24, 0)},   {7, V2(-24, 25)},
+                        {8, V2(-24, 50)},  {9, V2(0, 67)},    {10, V2(40, 67)},  {11, V2(80, 67)},
                         {12, V2(0, 0)},    {-1, V2(0, 0)}};
   for (const Case& c : cases) {
     UIScenario s;
     PaintedWidget* docked = new PaintedWidget();
     docked->Resize(V2(20, 10), true)->SetVisible(true, true);
     UIWidget* owner = s.Add(Child(V2(100, 60)), V2(200, 100));
-    owner->Dock(docked, static_cast<UIDockLocation>(c.location));
+    owner->Dock(docked, static_cast<UIDockLocation>(c.location))->SetDockPadding(V2(4, 7));
     s.Frame();
     EXPECT_EQ(owner->dock->entries[0].offset, c.offset) << c.location;
     EXPECT_EQ(docked->paintings.back().info.min, V2(200, 100) + c.offset) << c.location;
