@@ -307,6 +307,22 @@ TEST(UILayoutScenario, DockedWidgetsStayVisibleOutsideAClippingAncestor) {
   EXPECT_TRUE(outside->paintings.empty());
 }
 
+// The last docked widget is updated first (it takes the mouse first); z
+// does not reorder a dock.
+TEST(UILayoutScenario, ADockUpdatesItsWidgetsLastToFirstWithoutSortingThem) {
+  UIScenario s;
+  Calls calls;
+  UIWidget* owner = s.Add(Child(V2(10, 10)));
+  UIWidget* docked[3];
+  const char* names[] = {"a", "b", "c"};
+  const int zs[] = {5, 0, -3};
+  for (int i = 0; i < 3; ++i)
+    owner->Dock(docked[i] = Child(V2(5, 5))->SetZ(zs[i])->SetOnUpdate(RecordWidget(calls, names[i])), UIDockBelowLeft);
+  s.Frames(2);
+  EXPECT_EQ(calls.names, (std::vector<std::string>{"c", "b", "a", "c", "b", "a"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(owner->dock->entries[i].widget, docked[i]) << i;
+}
+
 TEST(UILayoutScenario, ADockRemovesItsFadedWidgetsAndPassesNoDeleteOn) {
   UIScenario s;
   s.host.frameTime = 0.5f;
