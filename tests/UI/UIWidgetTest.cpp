@@ -218,6 +218,30 @@ TEST(UIWidgetTest, TheTreeAccessorsFollowTheParentWidgets) {
   delete root;
 }
 
+// A handler on a managed list that records its destruction.
+struct Farewell : Managed {
+  Farewell(std::vector<std::string>& log_, const std::string& name_) : log(log_), name(name_) {}
+  ~Farewell() override { log.push_back(name); }
+  std::vector<std::string>& log;
+  std::string name;
+};
+
+// The managed handlers go front to back, then the components in reverse
+// order of their slots: the dock (with its widgets) before the parent (with
+// its children).
+TEST(UIWidgetTest, DestroyingAWidgetEndsItsHandlersFrontToBackThenItsComponentsInReverse) {
+  std::vector<std::string> log;
+  UIWidget* w = CreateUIWidget();
+  UIWidget* child = CreateUIWidget();
+  UIWidget* docked = CreateUIWidget();
+  child->AddManaged(new Farewell(log, "child"));
+  docked->AddManaged(new Farewell(log, "docked"));
+  w->Add(child)->Dock(docked, UIDockBelowLeft);
+  w->AddManaged(new Farewell(log, "back"))->AddManaged(new Farewell(log, "front"));
+  delete w;
+  EXPECT_EQ(log, (std::vector<std::string>{"front", "back", "docked", "child"}));
+}
+
 // --- Toggles, key bindings, key listeners
 
 TEST(UIWidgetScenario, ClicksTogglesAndKeyBindingsFlipTheToggleEachTimeWithItsCallback) {
