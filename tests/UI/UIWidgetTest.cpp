@@ -214,7 +214,12 @@ TEST(UIWidgetTest, TheTreeAccessorsFollowTheParentWidgets) {
   root->Remove(a);
   EXPECT_EQ(a->GetParentWidget(), nullptr);
   EXPECT_EQ(root->GetChildren(), 1u);
-  delete a;
+  // onAdd hears of each child added from then on.
+  Calls calls;
+  root->parent->onAdd = RecordWidget(calls, "added");
+  root->Add(a);
+  EXPECT_EQ(calls.names, std::vector<std::string>{"added"});
+  EXPECT_EQ(root->GetChild(1), a);
   delete root;
 }
 
