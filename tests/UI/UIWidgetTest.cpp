@@ -319,6 +319,8 @@ TEST(UIWidgetScenario, OnlyTheFrontMostOfTwoOverlappingSiblingsGetsTheClickAndTh
     EXPECT_EQ(calls.Count(second + " click"), 0) << frontZ;
     EXPECT_EQ(calls.Count(second + " hover"), 0) << frontZ;
     EXPECT_EQ(s.state.lastMouseFocus, frontZ > 0 ? front : back);
+    EXPECT_TRUE(s.root->HasMouseFocusR() && !s.root->HasMouseFocus()) << frontZ;
+    EXPECT_FALSE((frontZ > 0 ? back : front)->HasMouseFocusR()) << frontZ;
     // The local position is relative to where the layout placed the widget.
     EXPECT_EQ(calls.positions[0], frontZ > 0 ? V2(25, 25) : V2(75, 75));
     // Two frames of hover at rate 10.
@@ -455,7 +457,6 @@ TEST(UIWidgetScenario, ADropWithCanDropFalseStillCallsOnDropAndOnlyTheHighlightD
     target->SetCanDrop(Generic<bool, UIDropEvent>(new ValueGeneric<bool, UIDropEvent>(can)));
     UIWidget* other = s.Add(Placed(CreateUIWidget(), V2(100, 100)), V2(400, 0))->MakeDroppable(
         Generic<void, UIDropEvent>(&calls, &Calls::Drop, "other type"), 5);
-    (void)other;
     UIWidget* dragged = s.Add(Placed(CreateUIWidget(), V2(20, 20)), V2(0, 0))->MakeMouseListener()->MakeDraggable(4, &payload);
     s.MoveMouse(5, 5);
     s.SetButton(true);
@@ -470,6 +471,16 @@ TEST(UIWidgetScenario, ADropWithCanDropFalseStillCallsOnDropAndOnlyTheHighlightD
     s.Frame();
     EXPECT_EQ(calls.names, (std::vector<std::string>{"drop"})) << can;
     EXPECT_FALSE(dragged->IsDragging());
+    // Released over a droppable of another type, it drops nothing.
+    s.MoveMouse(5, 5);
+    s.SetButton(true);
+    s.Frame();
+    s.MoveMouse(450, 50);
+    s.Frames(2);
+    EXPECT_EQ(s.state.lastDropTarget, other);
+    s.SetButton(false);
+    s.Frame();
+    EXPECT_EQ(calls.names, (std::vector<std::string>{"drop"})) << can;
   }
 }
 
