@@ -280,6 +280,8 @@ TEST(UILayoutScenario, RemovingADockedWidgetMayReorderTheOthersRemovingAChildNev
   owner->Remove(docked[0]);         // not a child: ignored
   EXPECT_EQ(owner->dock->entries.size(), 3u);
   EXPECT_EQ(owner->GetChildren(), 3u);
+  EXPECT_EQ(children[0]->GetParentWidget(), owner);
+  EXPECT_EQ(docked[0]->GetParentWidget(), owner);
   delete docked[1];
   delete children[1];
   delete owner;

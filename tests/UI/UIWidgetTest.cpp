@@ -733,6 +733,11 @@ TEST(UIWidgetScenario, EveryClipAndDockPushesItsScissorAndPopsIt) {
   EXPECT_EQ(s.host.pushed[2].size, V2(800, 600));
   EXPECT_EQ(s.host.pops, 3u);
   EXPECT_TRUE(s.host.stack.empty());
+  // The passes leave the state's stacks as they found them.
+  EXPECT_EQ(s.state.offsets.Size(), 1u);
+  EXPECT_EQ(s.state.opacities.Size(), 1u);
+  EXPECT_EQ(s.state.boundMin.Size(), 1u);
+  EXPECT_EQ(s.state.boundMax.Size(), 1u);
 }
 
 // --- Destroyed widgets are forgotten by the state
