@@ -62,6 +62,22 @@ TEST(UILayoutScenario, AVerticalListRequestsTheHeightsAndSpacingOfTheChildrenTha
   }
 }
 
+// The measuring pass reads the target opacity, the placing pass the current
+// one: a child fading in counts in the request at once but moves the cursor
+// only once its opacity is above 0.01.
+TEST(UILayoutScenario, AFadingInChildIsMeasuredAtOnceAndPlacedOnceItShows) {
+  UIScenario s;
+  UIWidget* fading = CreateUIWidget()->Resize(V2(40, 10), true)->SetGreed(V2(0, 0));
+  UIWidget* last = Child(V2(40, 30));
+  UIWidget* list = s.Add(Group(UILayoutVertical, V2(100, 100), {Child(V2(40, 20)), fading, last}));
+  list->SetExpandable(true, true);
+  s.Frame();
+  EXPECT_EQ(list->base->minSize.y, 20 + 5 + 10 + 5 + 30);
+  EXPECT_EQ(list->parent->GetOffset(last).y, 25);
+  s.Frame(); // opacity 1 - e^(-0.1), about 0.095
+  EXPECT_EQ(list->parent->GetOffset(last).y, 40);
+}
+
 TEST(UILayoutScenario, ContentMinimumAndNotExpandingAxesKeepTheRequestedSize) {
   UIScenario s;
   UIWidget* list = s.Add(Group(UILayoutVertical, V2(100, 100), {Child(V2(40, 20))}));

@@ -499,6 +499,7 @@ TEST(UIWidgetScenario, TheDraggedWidgetIsDrawnLastOnTopAtTheOffsetOfItsUpdate) {
   ASSERT_EQ(dragged->paintings.size(), before + 1);
   EXPECT_EQ(dragged->paintings.back().info.min, V2(100, 100));
   EXPECT_EQ(dragged->GetPosition(), V2(0, 0)); // locked: it does not follow the mouse
+  EXPECT_EQ(s.state.offsets.Size(), 1u);       // its offset is popped again
   s.SetButton(false);
   s.Frame();
 }
