@@ -370,6 +370,11 @@ struct Mutator {
   int runs = 0;
   void Run(UIWidget*) {
     if (runs++ > 0) return;
+    if (action == "remove and delete") {
+      UIWidget* first = group->GetChild(0);
+      group->Remove(first);
+      delete first;
+    }
     if (action == "remove and move") {
       moved = group->GetChild(0);
       group->Remove(moved);
@@ -390,8 +395,10 @@ TEST(UILayoutScenario, ClearRemoveAndAddFromACallbackWaitForTheEndOfTheChildLoop
     unsigned childrenAfter;
     bool firstUpdated; // the first child (visited last) was updated in that frame
   };
-  const Case cases[] = {{"clear", 0, true}, {"remove", 2, true}, {"clear and add", 1, true}, {"add", 4, true},
-                        {"remove and move", 2, true}};
+  // A child removed in the loop is the caller's (who may destroy it) and is
+  // not visited by it after that.
+  const Case cases[] = {{"clear", 0, true},  {"remove", 2, false},         {"clear and add", 1, true},
+                        {"add", 4, true},    {"remove and delete", 2, false}, {"remove and move", 2, false}};
   for (const Case& c : cases) {
     for (bool toRoot : {false, true}) {
       UIScenario s;

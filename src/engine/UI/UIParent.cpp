@@ -81,6 +81,13 @@ bool UIParent::Erase(UIWidget* child) {
   return false;
 }
 
+bool UIParent::RemovedMeanwhile(UIWidget* child) const {
+  bool removed = false;
+  for (const Deferred& d : deferred)
+    if (d.entry.child == child) removed = d.kind == Deferred::kRemove;
+  return removed;
+}
+
 void UIParent::ClearNow() {
   for (const UIChildEntry& entry : children) delete entry.child;
   children.Clear();
@@ -187,6 +194,9 @@ void UIParent::Update(UIState& state, UIWidget* owner) {
   children.Lock();
   for (std::size_t i = children.size(); i-- > 0;) {
     UIWidget* child = children[i].child;
+    // A child a callback removed earlier in this loop belongs to the caller
+    // now (who may have destroyed it): it is not visited.
+    if (RemovedMeanwhile(child)) continue;
     state.offsets.Push(state.offsets.Top() + children[i].offset);
     child->Update(state);
     state.offsets.Pop();
