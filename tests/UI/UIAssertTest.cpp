@@ -42,6 +42,7 @@ TEST(UIWidgetInvariants, StacksPointersAndGenericsReportFromTheirOwnSources) {
       {"state-offsets-empty", "src/engine/Vex/Stack", "45", "elements.size()"},
       {"state-opacities-empty", "src/engine/Vex/Stack", "27", "elements.size()"},
       {"empty-occluder", "src/engine/Vex/AutoPtr", "61", "!\"Attempt to access null autopointer\""},
+      {"draw-without-base", "src/engine/Vex/AutoPtr", "68", "!\"Attempt to access null autopointer\""},
   };
   ExpectInvariantReports("ui_probe", cases);
 }

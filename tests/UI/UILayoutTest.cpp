@@ -62,6 +62,22 @@ TEST(UILayoutScenario, AVerticalListRequestsTheHeightsAndSpacingOfTheChildrenTha
   }
 }
 
+// The measuring pass reads the target opacity, the placing pass the current
+// one: a child fading in counts in the request at once but moves the cursor
+// only once its opacity is above 0.01.
+TEST(UILayoutScenario, AFadingInChildIsMeasuredAtOnceAndPlacedOnceItShows) {
+  UIScenario s;
+  UIWidget* fading = CreateUIWidget()->Resize(V2(40, 10), true)->SetGreed(V2(0, 0));
+  UIWidget* last = Child(V2(40, 30));
+  UIWidget* list = s.Add(Group(UILayoutVertical, V2(100, 100), {Child(V2(40, 20)), fading, last}));
+  list->SetExpandable(true, true);
+  s.Frame();
+  EXPECT_EQ(list->base->minSize.y, 20 + 5 + 10 + 5 + 30);
+  EXPECT_EQ(list->parent->GetOffset(last).y, 25);
+  s.Frame(); // opacity 1 - e^(-0.1), about 0.095
+  EXPECT_EQ(list->parent->GetOffset(last).y, 40);
+}
+
 TEST(UILayoutScenario, ContentMinimumAndNotExpandingAxesKeepTheRequestedSize) {
   UIScenario s;
   UIWidget* list = s.Add(Group(UILayoutVertical, V2(100, 100), {Child(V2(40, 20))}));
@@ -236,17 +252,17 @@ TEST(UILayoutScenario, DockedWidgetsGoToTheTwelvePlacesAroundTheOwner) {
     int location;
     V2 offset;
   };
-  // Owner 100 x 60 at (200, 100), docked widget 20 x 10, padding (5, 5).
-  const Case cases[] = {{0, V2(105, 50)},  {1, V2(105, 25)},  {2, V2(105, 0)},   {3, V2(80, -15)},
-                        {4, V2(40, -15)},  {5, V2(0, -15)},   {6, V2(-25, 0)},   {7, V2(-25, 25)},
-                        {8, V2(-25, 50)},  {9, V2(0, 65)},    {10, V2(40, 65)},  {11, V2(80, 65)},
+  // Owner 100 x 60 at (200, 100), docked widget 20 x 10, padding (4, 7).
+  const Case cases[] = {{0, V2(104, 50)},  {1, V2(104, 25)},  {2, V2(104, 0)},   {3, V2(80, -17)},
+                        {4, V2(40, -17)},  {5, V2(0, -17)},   {6, V2(-24, 0)},   {7, V2(-24, 25)},
+                        {8, V2(-24, 50)},  {9, V2(0, 67)},    {10, V2(40, 67)},  {11, V2(80, 67)},
                         {12, V2(0, 0)},    {-1, V2(0, 0)}};
   for (const Case& c : cases) {
     UIScenario s;
     PaintedWidget* docked = new PaintedWidget();
     docked->Resize(V2(20, 10), true)->SetVisible(true, true);
     UIWidget* owner = s.Add(Child(V2(100, 60)), V2(200, 100));
-    owner->Dock(docked, static_cast<UIDockLocation>(c.location));
+    owner->Dock(docked, static_cast<UIDockLocation>(c.location))->SetDockPadding(V2(4, 7));
     s.Frame();
     EXPECT_EQ(owner->dock->entries[0].offset, c.offset) << c.location;
     EXPECT_EQ(docked->paintings.back().info.min, V2(200, 100) + c.offset) << c.location;
@@ -280,6 +296,8 @@ TEST(UILayoutScenario, RemovingADockedWidgetMayReorderTheOthersRemovingAChildNev
   owner->Remove(docked[0]);         // not a child: ignored
   EXPECT_EQ(owner->dock->entries.size(), 3u);
   EXPECT_EQ(owner->GetChildren(), 3u);
+  EXPECT_EQ(children[0]->GetParentWidget(), owner);
+  EXPECT_EQ(docked[0]->GetParentWidget(), owner);
   delete docked[1];
   delete children[1];
   delete owner;
@@ -307,6 +325,22 @@ TEST(UILayoutScenario, DockedWidgetsStayVisibleOutsideAClippingAncestor) {
   EXPECT_TRUE(outside->paintings.empty());
 }
 
+// The last docked widget is updated first (it takes the mouse first); z
+// does not reorder a dock.
+TEST(UILayoutScenario, ADockUpdatesItsWidgetsLastToFirstWithoutSortingThem) {
+  UIScenario s;
+  Calls calls;
+  UIWidget* owner = s.Add(Child(V2(10, 10)));
+  UIWidget* docked[3];
+  const char* names[] = {"a", "b", "c"};
+  const int zs[] = {5, 0, -3};
+  for (int i = 0; i < 3; ++i)
+    owner->Dock(docked[i] = Child(V2(5, 5))->SetZ(zs[i])->SetOnUpdate(RecordWidget(calls, names[i])), UIDockBelowLeft);
+  s.Frames(2);
+  EXPECT_EQ(calls.names, (std::vector<std::string>{"c", "b", "a", "c", "b", "a"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(owner->dock->entries[i].widget, docked[i]) << i;
+}
+
 TEST(UILayoutScenario, ADockRemovesItsFadedWidgetsAndPassesNoDeleteOn) {
   UIScenario s;
   s.host.frameTime = 0.5f;
@@ -330,10 +364,22 @@ TEST(UILayoutScenario, ADockRemovesItsFadedWidgetsAndPassesNoDeleteOn) {
 struct Mutator {
   UIWidget* group = nullptr;
   UIWidget* added = nullptr;
+  UIWidget* target = nullptr; // where "remove and move" puts the first child
+  UIWidget* moved = nullptr;
   std::string action;
   int runs = 0;
   void Run(UIWidget*) {
     if (runs++ > 0) return;
+    if (action == "remove and delete") {
+      UIWidget* first = group->GetChild(0);
+      group->Remove(first);
+      delete first;
+    }
+    if (action == "remove and move") {
+      moved = group->GetChild(0);
+      group->Remove(moved);
+      target->Add(moved);
+    }
     if (action == "clear") group->Clear();
     if (action == "remove") group->Remove(group->GetChild(0));
     if (action == "clear and add") group->Clear()->Add(added = Child(V2(5, 5)));
@@ -349,30 +395,42 @@ TEST(UILayoutScenario, ClearRemoveAndAddFromACallbackWaitForTheEndOfTheChildLoop
     unsigned childrenAfter;
     bool firstUpdated; // the first child (visited last) was updated in that frame
   };
-  const Case cases[] = {{"clear", 0, true}, {"remove", 2, true}, {"clear and add", 1, true}, {"add", 4, true}};
+  // A child removed in the loop is the caller's (who may destroy it) and is
+  // not visited by it after that.
+  const Case cases[] = {{"clear", 0, true},  {"remove", 2, false},         {"clear and add", 1, true},
+                        {"add", 4, true},    {"remove and delete", 2, false}, {"remove and move", 2, false}};
   for (const Case& c : cases) {
-    UIScenario s;
-    Calls calls;
-    Mutator mutator;
-    mutator.action = c.action;
-    UIWidget* group = s.Add(Group(UILayoutVertical, V2(100, 100), {}));
-    mutator.group = group;
-    UIWidget* first = Child(V2(5, 5))->SetOnUpdate(RecordWidget(calls, "first"));
-    group->Add(first)->Add(Child(V2(5, 5)));
-    group->Add(Child(V2(5, 5))->SetOnUpdate(Generic<void, UIWidget*>(&mutator, &Mutator::Run)));
-    UIWidget* removed = std::string(c.action) == "remove" ? first : nullptr;
-    s.Frame();
-    EXPECT_EQ(group->GetChildren(), c.childrenAfter) << c.action;
-    EXPECT_EQ(calls.Count("first"), c.firstUpdated ? 1 : 0) << c.action;
-    if (mutator.added) {
-      EXPECT_EQ(group->GetChild(group->GetChildren() - 1), mutator.added) << c.action;
-      EXPECT_EQ(mutator.added->GetParentWidget(), group);
+    for (bool toRoot : {false, true}) {
+      UIScenario s;
+      Calls calls;
+      Mutator mutator;
+      mutator.action = c.action;
+      UIWidget* group = s.Add(Group(UILayoutVertical, V2(100, 100), {}));
+      // A widget moved to a sibling, or to the root whose own loop is running,
+      // belongs to its new holder.
+      mutator.target = toRoot ? s.root.Get() : s.Add(Group(UILayoutVertical, V2(100, 100), {}));
+      mutator.group = group;
+      UIWidget* first = Child(V2(5, 5))->SetOnUpdate(RecordWidget(calls, "first"));
+      group->Add(first)->Add(Child(V2(5, 5)));
+      group->Add(Child(V2(5, 5))->SetOnUpdate(Generic<void, UIWidget*>(&mutator, &Mutator::Run)));
+      UIWidget* removed = std::string(c.action) == "remove" ? first : nullptr;
+      s.Frame();
+      EXPECT_EQ(group->GetChildren(), c.childrenAfter) << c.action;
+      EXPECT_EQ(calls.Count("first"), c.firstUpdated ? 1 : 0) << c.action;
+      if (mutator.added) {
+        EXPECT_EQ(group->GetChild(group->GetChildren() - 1), mutator.added) << c.action;
+        EXPECT_EQ(mutator.added->GetParentWidget(), group);
+      }
+      if (removed) {
+        EXPECT_EQ(removed->GetParentWidget(), nullptr);
+        delete removed;
+      }
+      if (mutator.moved) {
+        EXPECT_EQ(mutator.moved->GetParentWidget(), mutator.target) << c.action << " " << toRoot;
+        EXPECT_EQ(mutator.target->GetChild(mutator.target->GetChildren() - 1), mutator.moved) << c.action;
+      }
+      s.Frame();
     }
-    if (removed) {
-      EXPECT_EQ(removed->GetParentWidget(), nullptr);
-      delete removed;
-    }
-    s.Frame();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace VexTest;
@@ -20,6 +21,16 @@ PaintedWidget* Painted(const V2& size) { return Placed(new PaintedWidget(), size
 UIWidget* Clickable(Calls& calls, const std::string& name, const V2& size) {
   return Placed(CreateUIWidget(), size)->SetOnClick(Record(calls, name + " click"))->SetOnHover(Record(calls, name + " hover"));
 }
+
+// The silent engine, keeping the name and volume of every sound played.
+class RecordingSoundEngine : public SoundEngineNullImpl {
+public:
+  std::vector<std::pair<std::string, float>> played;
+  Sound* Play(const std::string& name, float volume, int flag) override {
+    played.emplace_back(name, volume);
+    return SoundEngineNullImpl::Play(name, volume, flag);
+  }
+};
 
 // --- Geometry and appearance
 
@@ -203,14 +214,45 @@ TEST(UIWidgetTest, TheTreeAccessorsFollowTheParentWidgets) {
   root->Remove(a);
   EXPECT_EQ(a->GetParentWidget(), nullptr);
   EXPECT_EQ(root->GetChildren(), 1u);
-  delete a;
+  // onAdd hears of each child added from then on.
+  Calls calls;
+  root->parent->onAdd = RecordWidget(calls, "added");
+  root->Add(a);
+  EXPECT_EQ(calls.names, std::vector<std::string>{"added"});
+  EXPECT_EQ(root->GetChild(1), a);
   delete root;
+}
+
+// A handler on a managed list that records its destruction.
+struct Farewell : Managed {
+  Farewell(std::vector<std::string>& log_, const std::string& name_) : log(log_), name(name_) {}
+  ~Farewell() override { log.push_back(name); }
+  std::vector<std::string>& log;
+  std::string name;
+};
+
+// The managed handlers go front to back, then the components in reverse
+// order of their slots: the dock (with its widgets) before the parent (with
+// its children).
+TEST(UIWidgetTest, DestroyingAWidgetEndsItsHandlersFrontToBackThenItsComponentsInReverse) {
+  std::vector<std::string> log;
+  UIWidget* w = CreateUIWidget();
+  UIWidget* child = CreateUIWidget();
+  UIWidget* docked = CreateUIWidget();
+  child->AddManaged(new Farewell(log, "child"));
+  docked->AddManaged(new Farewell(log, "docked"));
+  w->Add(child)->Dock(docked, UIDockBelowLeft);
+  w->AddManaged(new Farewell(log, "back"))->AddManaged(new Farewell(log, "front"));
+  delete w;
+  EXPECT_EQ(log, (std::vector<std::string>{"front", "back", "docked", "child"}));
 }
 
 // --- Toggles, key bindings, key listeners
 
 TEST(UIWidgetScenario, ClicksTogglesAndKeyBindingsFlipTheToggleEachTimeWithItsCallback) {
   UIScenario s;
+  s.sound = nullptr;
+  RecordingSoundEngine sounds;
   Calls calls;
   Vex::SingleKey button(Vex::Key::T);
   UIWidget* w = s.Add(Placed(CreateUIWidget(), V2(50, 50)), V2(10, 10));
@@ -231,6 +273,9 @@ TEST(UIWidgetScenario, ClicksTogglesAndKeyBindingsFlipTheToggleEachTimeWithItsCa
   w->SetToggled(false);
   w->Toggle();
   EXPECT_EQ(calls.names, (std::vector<std::string>{"t on", "t off", "t on", "t off", "t on"}));
+  // Only the clicks click, by the state they leave.
+  EXPECT_EQ(sounds.played, (std::vector<std::pair<std::string, float>>{{"ui/click_on.wav", 0.5f},
+                                                                     {"ui/click_off.wav", 0.5f}}));
 }
 
 TEST(UIWidgetScenario, KeyListenersTakeTheKeysWhileHoveredUnlessTheyNeedNoHover) {
@@ -274,9 +319,12 @@ TEST(UIWidgetScenario, OnlyTheFrontMostOfTwoOverlappingSiblingsGetsTheClickAndTh
     EXPECT_EQ(calls.Count(second + " click"), 0) << frontZ;
     EXPECT_EQ(calls.Count(second + " hover"), 0) << frontZ;
     EXPECT_EQ(s.state.lastMouseFocus, frontZ > 0 ? front : back);
+    EXPECT_TRUE(s.root->HasMouseFocusR() && !s.root->HasMouseFocus()) << frontZ;
+    EXPECT_FALSE((frontZ > 0 ? back : front)->HasMouseFocusR()) << frontZ;
     // The local position is relative to where the layout placed the widget.
     EXPECT_EQ(calls.positions[0], frontZ > 0 ? V2(25, 25) : V2(75, 75));
-    EXPECT_GT((frontZ > 0 ? front : back)->ml->hover, 0);
+    // Two frames of hover at rate 10.
+    EXPECT_FLOAT_EQ((frontZ > 0 ? front : back)->ml->hover, 1 - std::exp(-10.0f * 2 / 60));
     EXPECT_EQ((frontZ > 0 ? back : front)->ml->hover, 0);
   }
 }
@@ -409,7 +457,6 @@ TEST(UIWidgetScenario, ADropWithCanDropFalseStillCallsOnDropAndOnlyTheHighlightD
     target->SetCanDrop(Generic<bool, UIDropEvent>(new ValueGeneric<bool, UIDropEvent>(can)));
     UIWidget* other = s.Add(Placed(CreateUIWidget(), V2(100, 100)), V2(400, 0))->MakeDroppable(
         Generic<void, UIDropEvent>(&calls, &Calls::Drop, "other type"), 5);
-    (void)other;
     UIWidget* dragged = s.Add(Placed(CreateUIWidget(), V2(20, 20)), V2(0, 0))->MakeMouseListener()->MakeDraggable(4, &payload);
     s.MoveMouse(5, 5);
     s.SetButton(true);
@@ -424,6 +471,16 @@ TEST(UIWidgetScenario, ADropWithCanDropFalseStillCallsOnDropAndOnlyTheHighlightD
     s.Frame();
     EXPECT_EQ(calls.names, (std::vector<std::string>{"drop"})) << can;
     EXPECT_FALSE(dragged->IsDragging());
+    // Released over a droppable of another type, it drops nothing.
+    s.MoveMouse(5, 5);
+    s.SetButton(true);
+    s.Frame();
+    s.MoveMouse(450, 50);
+    s.Frames(2);
+    EXPECT_EQ(s.state.lastDropTarget, other);
+    s.SetButton(false);
+    s.Frame();
+    EXPECT_EQ(calls.names, (std::vector<std::string>{"drop"})) << can;
   }
 }
 
@@ -442,6 +499,7 @@ TEST(UIWidgetScenario, TheDraggedWidgetIsDrawnLastOnTopAtTheOffsetOfItsUpdate) {
   ASSERT_EQ(dragged->paintings.size(), before + 1);
   EXPECT_EQ(dragged->paintings.back().info.min, V2(100, 100));
   EXPECT_EQ(dragged->GetPosition(), V2(0, 0)); // locked: it does not follow the mouse
+  EXPECT_EQ(s.state.offsets.Size(), 1u);       // its offset is popped again
   s.SetButton(false);
   s.Frame();
 }
@@ -676,6 +734,11 @@ TEST(UIWidgetScenario, EveryClipAndDockPushesItsScissorAndPopsIt) {
   EXPECT_EQ(s.host.pushed[2].size, V2(800, 600));
   EXPECT_EQ(s.host.pops, 3u);
   EXPECT_TRUE(s.host.stack.empty());
+  // The passes leave the state's stacks as they found them.
+  EXPECT_EQ(s.state.offsets.Size(), 1u);
+  EXPECT_EQ(s.state.opacities.Size(), 1u);
+  EXPECT_EQ(s.state.boundMin.Size(), 1u);
+  EXPECT_EQ(s.state.boundMax.Size(), 1u);
 }
 
 // --- Destroyed widgets are forgotten by the state

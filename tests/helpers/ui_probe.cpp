@@ -93,6 +93,10 @@ int Run(const std::string& action) {
     gPainted = (new Painted())->MakeOccluder()->SetOpacity(1, true);
     UIRunFrame(state, gPainted);
   }
+  if (action == "draw-without-base") {
+    gPainted = (new Painted())->RemoveBase();
+    gPainted->Draw(state, false);
+  }
   if (action == "radio-group-empty") CreateUIRadioGroup({}, Generic<int, int>(&Same), 0, false);
   if (action == "radio-index-empty") {
     int index = 0;

@@ -4,6 +4,7 @@
 #include "UI/UIHost.h"
 #include "UI/UIWidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Vex::V2;
@@ -50,10 +51,16 @@ void UIParent::Add(UIWidget* owner, UIWidget* child, const V2& offset) {
 }
 
 void UIParent::Remove(UIWidget* child) {
-  if (children.IsLocked())
-    deferred.push_back(Deferred{Deferred::kRemove, UIChildEntry{child, V2()}});
-  else
-    RemoveNow(child);
+  if (!children.IsLocked()) {
+    if (Erase(child)) child->base->parentWidget = nullptr;
+    return;
+  }
+  // The widget is handed back at once, so that it may be added elsewhere
+  // before the loop ends; only its entry waits.
+  bool held = std::find(children.begin(), children.end(), UIChildEntry{child, V2()}) != children.end();
+  for (const Deferred& d : deferred) held = held || (d.kind == Deferred::kAdd && d.entry.child == child);
+  if (held) child->base->parentWidget = nullptr;
+  deferred.push_back(Deferred{Deferred::kRemove, UIChildEntry{child, V2()}});
 }
 
 void UIParent::Clear() {
@@ -65,13 +72,20 @@ void UIParent::Clear() {
 
 void UIParent::AddNow(const UIChildEntry& entry) { children.Add(entry); }
 
-void UIParent::RemoveNow(UIWidget* child) {
+bool UIParent::Erase(UIWidget* child) {
   for (const UIChildEntry& entry : children)
     if (entry.child == child) {
       children.Remove(entry);
-      child->base->parentWidget = nullptr;
-      return;
+      return true;
     }
+  return false;
+}
+
+bool UIParent::RemovedMeanwhile(UIWidget* child) const {
+  bool removed = false;
+  for (const Deferred& d : deferred)
+    if (d.entry.child == child) removed = d.kind == Deferred::kRemove;
+  return removed;
 }
 
 void UIParent::ClearNow() {
@@ -180,6 +194,9 @@ void UIParent::Update(UIState& state, UIWidget* owner) {
   children.Lock();
   for (std::size_t i = children.size(); i-- > 0;) {
     UIWidget* child = children[i].child;
+    // A child a callback removed earlier in this loop belongs to the caller
+    // now (who may have destroyed it): it is not visited.
+    if (RemovedMeanwhile(child)) continue;
     state.offsets.Push(state.offsets.Top() + children[i].offset);
     child->Update(state);
     state.offsets.Pop();
@@ -192,7 +209,7 @@ void UIParent::Update(UIState& state, UIWidget* owner) {
     if (d.kind == Deferred::kAdd)
       AddNow(d.entry);
     else if (d.kind == Deferred::kRemove)
-      RemoveNow(d.entry.child);
+      Erase(d.entry.child);
     else
       ClearNow();
   }

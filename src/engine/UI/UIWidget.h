@@ -217,7 +217,9 @@ public:
   ~UIParent();
 
   // While the children are locked (the parent's update), Add, Remove and
-  // Clear take effect when the child loop ends, in the order they were made.
+  // Clear take effect when the child loop ends, in the order they were made;
+  // Remove clears the child's parentWidget at once all the same, and the
+  // loop does not visit a child removed meanwhile.
   void Add(UIWidget* owner, UIWidget* child, const Vex::V2& offset);
   void Remove(UIWidget* child);
   void Clear();
@@ -235,7 +237,10 @@ private:
   };
   void ManageLayout(UIWidget* owner);
   void AddNow(const UIChildEntry& entry);
-  void RemoveNow(UIWidget* child);
+  // Erases the child's entry, keeping the order; false if it has none.
+  bool Erase(UIWidget* child);
+  // Whether the last deferred change naming the child removes it.
+  bool RemovedMeanwhile(UIWidget* child) const;
   void ClearNow();
 
   std::vector<Deferred> deferred;
