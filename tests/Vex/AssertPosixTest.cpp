@@ -1,0 +1,24 @@
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+#include "support/UserData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace VexTest;
+
+namespace {
+
+// Each frame of the report's call stack names its function as it is written
+// in the source, not as the linker stores it.
+TEST(AssertCallStack, NamesFunctionsAsWrittenInTheSource) {
+  SandboxHome home;
+  const ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+  EXPECT_NE(report.find("Vex::AssertFailure(char const*, int, char const*)\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("_ZN3Vex13AssertFailure"), std::string::npos) << report;
+}
+
+} // namespace
