@@ -392,6 +392,25 @@ TEST_F(RendererTest, ARendererRegistersItselfForMeshesAndPutsThePreviousRegistra
   EXPECT_EQ(GetRenderer(), &TheRenderer());
 }
 
+TEST_F(RendererTest, AnotherRendererIsActiveWhilePushedAndItsDestructorLeavesTheStackAlone) {
+  Renderer& first = TheRenderer();
+  ASSERT_EQ(GetRenderer(), &first);
+  // Only the first renderer pushes itself.
+  std::unique_ptr<Renderer> second(new Renderer());
+  EXPECT_EQ(GetRenderer(), &first);
+  EXPECT_EQ(second->PushActive(), second.get());
+  EXPECT_EQ(GetRenderer(), second.get());
+  EXPECT_EQ(second->PopActive(), second.get());
+  EXPECT_EQ(GetRenderer(), &first);
+  // Destroyed on top, it stays there until popped.
+  second->PushActive();
+  const void* const destroyed = second.get();
+  second.reset();
+  EXPECT_EQ(static_cast<const void*>(GetRenderer()), destroyed);
+  first.PopActive();
+  EXPECT_EQ(GetRenderer(), &first);
+}
+
 TEST_F(RendererTest, DrawMeshNormalsDrawsATenthOfEachNormal) {
   Mesh mesh;
   mesh.AddVertex(100.5f, 100.5f, 0, 0, 200, 0, 0, 0); // a normal of 200 pixels: 20 pixels drawn
