@@ -182,11 +182,16 @@ TEST_F(WindowTest, FullScreenWinsOverDecorationAndReCreatingStartsTheContextOver
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   }
 
+  auto title = [] {
+    return RunChild({"/bin/sh", "-c", "xdotool getwindowname " + std::to_string(TheWindow().getSystemHandle())}).out;
+  };
   TheWindow().Create(800, 640, "windowed", true, false);
+  EXPECT_EQ(title(), "windowed\n");
   TheWindow().viewport.size = V2(123, 45);
   EXPECT_EQ(TheWindow().SetFullscreen(), &TheWindow());
   EXPECT_EQ(TheWindow().getSize(), sf::Vector2u(screen.width, screen.height));
   EXPECT_EQ(TheWindow().viewport.size, V2(123, 45));
+  EXPECT_EQ(title(), "\n");
   // Objects made before live on, and drawing goes on.
   shader->Bind();
   TheRenderer().SetCullMode(CullMode::None)->DrawQuad(V2(-1, -1), V2(1, 1), 0);
