@@ -161,7 +161,7 @@ TEST_F(ShaderTest, TwoLoadsOfAPairLinkOnceAndTheProgramLivesWhileOneHoldsIt) {
   EXPECT_FALSE(IsProgram(program));
 }
 
-TEST_F(ShaderTest, TwoPairsWithOneVertexFileCompileItOnce) {
+TEST_F(ShaderTest, TwoPairsWithOneFileInCommonCompileItOnce) {
   WriteShader("shared_vert.jsl", kVertex);
   WriteShader("shared_red.jsl", FragmentOf("1.0, 0.0, 0.0, 1.0"));
   WriteShader("shared_blue.jsl", FragmentOf("0.0, 0.0, 1.0, 1.0"));
@@ -182,6 +182,20 @@ TEST_F(ShaderTest, TwoPairsWithOneVertexFileCompileItOnce) {
   EXPECT_EQ(Drawn(blue.get()), kBlue);
   blue.reset();
   EXPECT_FALSE(glIsShader(vertexShader));
+
+  // The same for a fragment file that two vertex files share.
+  WriteShader("shared_other_vert.jsl", kVertex);
+  std::unique_ptr<ShaderImpl> first(Load("shared_vert.jsl", "shared_red.jsl"));
+  std::unique_ptr<ShaderImpl> second(Load("shared_other_vert.jsl", "shared_red.jsl"));
+  ASSERT_NE(first->fragmentShader, 0u);
+  EXPECT_EQ(second->fragmentShader, first->fragmentShader);
+  EXPECT_NE(second->vertexShader, first->vertexShader);
+  const uint fragmentShader = first->fragmentShader;
+  first.reset();
+  EXPECT_TRUE(glIsShader(fragmentShader));
+  EXPECT_EQ(Drawn(second.get()), kRed);
+  second.reset();
+  EXPECT_FALSE(glIsShader(fragmentShader));
 }
 
 TEST_F(ShaderTest, ClearCacheForgetsTheFilesAndDeletesNothing) {
