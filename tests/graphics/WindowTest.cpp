@@ -43,19 +43,22 @@ TEST(WindowEvents, TheMainLoopSeesCloseResizeFocusKeysAndTheVerticalWheelOnly) {
   EXPECT_EQ(out.width, 640u);
   EXPECT_EQ(out.height, 480u);
 
-  sf::Event key = event(sf::Event::KeyPressed);
-  key.key.code = sf::Keyboard::A;
-  key.key.alt = false;
-  key.key.control = true;
-  key.key.shift = true;
-  key.key.system = false;
-  ASSERT_TRUE(Window::Translate(key, out));
-  EXPECT_EQ(out.type, WindowEvent::KeyPressed);
-  EXPECT_EQ(out.key, sf::Keyboard::A);
-  EXPECT_FALSE(out.alt);
-  EXPECT_TRUE(out.control);
-  EXPECT_TRUE(out.shift);
-  EXPECT_FALSE(out.system);
+  // Each modifier flag on its own, and none.
+  for (int held = 0; held < 5; ++held) {
+    sf::Event key = event(sf::Event::KeyPressed);
+    key.key.code = held == 0 ? sf::Keyboard::A : sf::Keyboard::F5;
+    key.key.alt = held == 1;
+    key.key.control = held == 2;
+    key.key.shift = held == 3;
+    key.key.system = held == 4;
+    ASSERT_TRUE(Window::Translate(key, out));
+    EXPECT_EQ(out.type, WindowEvent::KeyPressed);
+    EXPECT_EQ(out.key, key.key.code);
+    EXPECT_EQ(out.alt, held == 1) << held;
+    EXPECT_EQ(out.control, held == 2) << held;
+    EXPECT_EQ(out.shift, held == 3) << held;
+    EXPECT_EQ(out.system, held == 4) << held;
+  }
 
   // One notch arrives as both wheel events: the vertical scroll alone counts.
   const std::pair<float, float> wheels[] = {{1.0f, 1.0f}, {-2.0f, -2.0f}, {0.5f, 0.5f}};
