@@ -9,5 +9,7 @@
 namespace VexTest {
 
 std::vector<unsigned long> WindowIcon(unsigned long window);
+// The window's property of 32-bit items by name; empty when it has none.
+std::vector<unsigned long> WindowProperty(unsigned long window, const char* name);
 
 } // namespace VexTest

@@ -157,6 +157,26 @@ TEST_F(WindowTest, CreateOpensTheWindowAtItsSizeWithItsViewportAndADepthBuffer) 
   EXPECT_EQ(GetWindow(), &TheWindow());
 }
 
+TEST_F(WindowTest, ADecoratedWindowHasATitleBarResizeFrameAndCloseBoxAndABareOneNone) {
+  // What the window asks of the window manager (_MOTIF_WM_HINTS: flags,
+  // functions, decorations, ...); Xvfb itself draws no frame.
+  const unsigned long kResize = 2, kClose = 32;         // functions
+  const unsigned long kResizeFrame = 4, kTitleBar = 8;  // decorations
+  for (bool decorated : {false, true}) {
+    TheWindow().Create(320, 240, "decorations", decorated, false);
+    const std::vector<unsigned long> hints = WindowProperty(TheWindow().getSystemHandle(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u) << decorated;
+    const unsigned long functions = hints[1], decorations = hints[2];
+    if (decorated) {
+      EXPECT_EQ(functions & (kResize | kClose), kResize | kClose);
+      EXPECT_EQ(decorations & (kResizeFrame | kTitleBar), kResizeFrame | kTitleBar);
+    } else {
+      EXPECT_EQ(functions, 0u);
+      EXPECT_EQ(decorations, 0u);
+    }
+  }
+}
+
 TEST_F(WindowTest, TheDepthBufferKeepsANearQuadInFrontOfAFarOneDrawnAfterIt) {
   TheRenderer().SetZBuffer(true, true);
   TheRenderer().SetColor(V3(1, 0, 0), 1)->DrawQuad(V2(10, 10), V2(60, 60), -0.5f);
