@@ -392,7 +392,6 @@ TEST_F(ShaderTest, BindingAnInputOrOutputMakesTheProgramCurrentOnlyWhenThisShade
   ExpectNoGLError("binding after the link");
 }
 
-
 TEST_F(ShaderTest, EveryProgramHasTheFixedInputsAndOutputs) {
   std::unique_ptr<ShaderImpl> shader(static_cast<ShaderImpl*>(CreateShader()));
   ASSERT_TRUE(shader->CreateFromSource(

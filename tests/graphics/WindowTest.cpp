@@ -160,8 +160,8 @@ TEST_F(WindowTest, CreateOpensTheWindowAtItsSizeWithItsViewportAndADepthBuffer) 
 TEST_F(WindowTest, ADecoratedWindowHasATitleBarResizeFrameAndCloseBoxAndABareOneNone) {
   // What the window asks of the window manager (_MOTIF_WM_HINTS: flags,
   // functions, decorations, ...); Xvfb itself draws no frame.
-  const unsigned long kResize = 2, kClose = 32;         // functions
-  const unsigned long kResizeFrame = 4, kTitleBar = 8;  // decorations
+  const unsigned long kResize = 2, kClose = 32;        // functions
+  const unsigned long kResizeFrame = 4, kTitleBar = 8; // decorations
   for (bool decorated : {false, true}) {
     TheWindow().Create(320, 240, "decorations", decorated, false);
     const std::vector<unsigned long> hints = WindowProperty(TheWindow().getSystemHandle(), "_MOTIF_WM_HINTS");
