@@ -103,6 +103,30 @@ TEST_F(CameraTest, IsVisibleKeepsBoxesJustInsideEveryEdgeAndDropsThoseJustOutsid
   camera->Pop();
 }
 
+TEST_F(CameraTest, IsVisibleLooksAtEveryCornerOfTheBox) {
+  // Looking along each diagonal, a box around the eye with one corner just
+  // in front of it: that corner alone is beyond the near plane (0.1).
+  for (uint corner = 0; corner < 8; ++corner) {
+    const V3 towards((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+    std::unique_ptr<Camera> camera(CreateCamera());
+    camera->LookAt() = towards * 10;
+    camera->Push();
+    struct Case {
+      float reach; // of the corner along each axis; its distance ahead is reach * sqrt(3)
+      bool visible;
+    };
+    for (const Case& c : {Case{0.1f, true}, Case{0.03f, false}}) {
+      AABB box;
+      for (uint axis = 0; axis < 3; ++axis) {
+        box.lower[axis] = towards[axis] > 0 ? -1.0f : -c.reach;
+        box.upper[axis] = towards[axis] > 0 ? c.reach : 1.0f;
+      }
+      EXPECT_EQ(camera->IsVisible(box), c.visible) << "corner " << corner << " reaching " << c.reach;
+    }
+    camera->Pop();
+  }
+}
+
 TEST_F(CameraTest, ApplyRebuildsOnlyAfterTheCameraChanged) {
   std::unique_ptr<Camera> camera(CreateCamera());
   camera->Push();

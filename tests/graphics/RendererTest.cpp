@@ -189,6 +189,31 @@ TEST_F(RendererTest, ClearSetsColourAndDepthAndClearDepthOnlyDepth) {
   glDepthFunc(GL_LESS);
 }
 
+TEST_F(RendererTest, SetZBufferSwitchesTheDepthTestAndDepthWritesApart) {
+  struct Case {
+    bool test, write;
+    Rgba shown; // a near red quad, then a far blue one over it
+    float depth;
+  };
+  // OpenGL writes depth only while the test is on.
+  const Case cases[] = {{true, true, kRed, 0.25f}, {true, false, kBlue, 1.0f}, {false, true, kBlue, 1.0f},
+                        {false, false, kBlue, 1.0f}};
+  for (const Case& c : cases) {
+    TheRenderer().SetZBuffer(false, true)->Clear(V4(0, 0, 0, 1))->SetZBuffer(c.test, c.write);
+    TheRenderer().SetColor(V3(1, 0, 0), 1)->DrawQuad(V2(0, 0), V2(10, 10), -0.5f);
+    TheRenderer().SetColor(V3(0, 0, 1), 1)->DrawQuad(V2(0, 0), V2(10, 10), 0.5f);
+    float depth = -1;
+    glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    GLboolean writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(Pixel(5, 5), c.shown) << "test " << c.test << ", write " << c.write;
+    EXPECT_NEAR(depth, c.depth, 1e-3) << "test " << c.test << ", write " << c.write;
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, c.test);
+    EXPECT_EQ(writes == GL_TRUE, c.write);
+  }
+  TheRenderer().SetZBuffer(false, true);
+}
+
 TEST_F(RendererTest, SetViewportTruncatesToWholePixels) {
   TheRenderer().SetViewport(V2(10.9f, 20.7f), V2(100.99f, 50.2f));
   EXPECT_EQ(Integers(GL_VIEWPORT, 4), (std::vector<GLint>{10, 20, 100, 50}));
@@ -390,6 +415,25 @@ TEST_F(RendererTest, ARendererRegistersItselfForMeshesAndPutsThePreviousRegistra
   EXPECT_EQ(GetMeshRenderer(), original);
   // The first renderer stays the active one.
   EXPECT_EQ(GetRenderer(), &TheRenderer());
+}
+
+TEST_F(RendererTest, AnotherRendererIsActiveWhilePushedAndItsDestructorLeavesTheStackAlone) {
+  Renderer& first = TheRenderer();
+  ASSERT_EQ(GetRenderer(), &first);
+  // Only the first renderer pushes itself.
+  std::unique_ptr<Renderer> second(new Renderer());
+  EXPECT_EQ(GetRenderer(), &first);
+  EXPECT_EQ(second->PushActive(), second.get());
+  EXPECT_EQ(GetRenderer(), second.get());
+  EXPECT_EQ(second->PopActive(), second.get());
+  EXPECT_EQ(GetRenderer(), &first);
+  // Destroyed on top, it stays there until popped.
+  second->PushActive();
+  const void* const destroyed = second.get();
+  second.reset();
+  EXPECT_EQ(static_cast<const void*>(GetRenderer()), destroyed);
+  first.PopActive();
+  EXPECT_EQ(GetRenderer(), &first);
 }
 
 TEST_F(RendererTest, DrawMeshNormalsDrawsATenthOfEachNormal) {

@@ -161,7 +161,7 @@ TEST_F(ShaderTest, TwoLoadsOfAPairLinkOnceAndTheProgramLivesWhileOneHoldsIt) {
   EXPECT_FALSE(IsProgram(program));
 }
 
-TEST_F(ShaderTest, TwoPairsWithOneVertexFileCompileItOnce) {
+TEST_F(ShaderTest, TwoPairsWithOneFileInCommonCompileItOnce) {
   WriteShader("shared_vert.jsl", kVertex);
   WriteShader("shared_red.jsl", FragmentOf("1.0, 0.0, 0.0, 1.0"));
   WriteShader("shared_blue.jsl", FragmentOf("0.0, 0.0, 1.0, 1.0"));
@@ -182,6 +182,20 @@ TEST_F(ShaderTest, TwoPairsWithOneVertexFileCompileItOnce) {
   EXPECT_EQ(Drawn(blue.get()), kBlue);
   blue.reset();
   EXPECT_FALSE(glIsShader(vertexShader));
+
+  // The same for a fragment file that two vertex files share.
+  WriteShader("shared_other_vert.jsl", kVertex);
+  std::unique_ptr<ShaderImpl> first(Load("shared_vert.jsl", "shared_red.jsl"));
+  std::unique_ptr<ShaderImpl> second(Load("shared_other_vert.jsl", "shared_red.jsl"));
+  ASSERT_NE(first->fragmentShader, 0u);
+  EXPECT_EQ(second->fragmentShader, first->fragmentShader);
+  EXPECT_NE(second->vertexShader, first->vertexShader);
+  const uint fragmentShader = first->fragmentShader;
+  first.reset();
+  EXPECT_TRUE(glIsShader(fragmentShader));
+  EXPECT_EQ(Drawn(second.get()), kRed);
+  second.reset();
+  EXPECT_FALSE(glIsShader(fragmentShader));
 }
 
 TEST_F(ShaderTest, ClearCacheForgetsTheFilesAndDeletesNothing) {
@@ -358,6 +372,26 @@ TEST_F(ShaderTest, InvalidBindingsAndReferenceCountsStopTheProgram) {
 
 // --- Programs and uniforms
 
+TEST_F(ShaderTest, BindingAnInputOrOutputMakesTheProgramCurrentOnlyWhenThisShaderLinkedIt) {
+  WriteShader("bindfirst_vert.jsl", kVertex);
+  WriteShader("bindfirst_frag.jsl", FragmentOf("1.0"));
+  std::unique_ptr<ShaderImpl> linkedHere(Load("bindfirst_vert.jsl", "bindfirst_frag.jsl"));
+  std::unique_ptr<ShaderImpl> fromCache(Load("bindfirst_vert.jsl", "bindfirst_frag.jsl"));
+  ASSERT_TRUE(linkedHere->linked);
+  ASSERT_FALSE(fromCache->linked);
+  const std::pair<const char*, std::function<void(Shader&)>> cases[] = {
+      {"an input", [](Shader& s) { s.BindAttribute(5, "later_input"); }},
+      {"an output", [](Shader& s) { s.BindOutput(1, "later_output"); }}};
+  for (const auto& c : cases) {
+    Shader::UseFixedFunction();
+    c.second(*fromCache);
+    EXPECT_EQ(Shader::GetCurrentProgram().Get(), 0u) << c.first << " of a program from the cache";
+    c.second(*linkedHere);
+    EXPECT_EQ(Shader::GetCurrentProgram(), linkedHere->program) << c.first << " of the program it linked";
+  }
+  ExpectNoGLError("binding after the link");
+}
+
 TEST_F(ShaderTest, EveryProgramHasTheFixedInputsAndOutputs) {
   std::unique_ptr<ShaderImpl> shader(static_cast<ShaderImpl*>(CreateShader()));
   ASSERT_TRUE(shader->CreateFromSource(
@@ -517,11 +551,11 @@ TEST_F(ShaderTest, DestroyingTheCurrentShaderLeavesTheFixedFunctionPipelineCurre
 
 TEST_F(ShaderTest, TheRendererGivesAShaderTheMatricesItHas) {
   std::unique_ptr<ShaderImpl> shader(static_cast<ShaderImpl*>(CreateShader()));
-  ASSERT_TRUE(shader->CreateFromSource(
+  const std::string allFive =
       "in vec3 vertex_position; uniform mat4 WORLD; uniform mat4 VIEW; uniform mat4 PROJ; uniform mat4 WORLDIT;"
       " uniform mat4 WVP;\n"
-      "void main() { gl_Position = (WORLD * VIEW * PROJ * WORLDIT * WVP) * vec4(vertex_position, 1.0); }\n",
-      FragmentOf("1.0")));
+      "void main() { gl_Position = (WORLD * VIEW * PROJ * WORLDIT * WVP) * vec4(vertex_position, 1.0); }\n";
+  ASSERT_TRUE(shader->CreateFromSource(allFive, FragmentOf("1.0")));
   Renderer& renderer = TheRenderer();
   renderer.SetWorldMatrix(Matrix::TRS(V3(1, 2, 3), V3(0.1f, 0.2f, 0.3f), V3(1, 2, 1)));
   renderer.SetViewMatrix(Matrix::LookAt(V3(0, 0, -4), V3(0, 0, 0), V3(0, 1, 0)));
@@ -536,6 +570,20 @@ TEST_F(ShaderTest, TheRendererGivesAShaderTheMatricesItHas) {
     Matrix uniform(Matrix::Identity());
     glGetUniformfv(shader->program.Get(), glGetUniformLocation(shader->program.Get(), c.first), uniform.data);
     EXPECT_EQ(uniform, *c.second) << c.first;
+  }
+
+  // A shader that takes its program from the cache finds the locations too.
+  WriteShader("matrices_vert.jsl", allFive);
+  WriteShader("matrices_frag.jsl", FragmentOf("1.0"));
+  std::unique_ptr<ShaderImpl> loaded(Load("matrices_vert.jsl", "matrices_frag.jsl"));
+  std::unique_ptr<ShaderImpl> cached(Load("matrices_vert.jsl", "matrices_frag.jsl"));
+  ASSERT_EQ(cached->program, loaded->program);
+  ASSERT_FALSE(cached->linked);
+  renderer.SetShader(cached.get());
+  for (const auto& c : cases) {
+    Matrix uniform(Matrix::Identity());
+    glGetUniformfv(cached->program.Get(), glGetUniformLocation(cached->program.Get(), c.first), uniform.data);
+    EXPECT_EQ(uniform, *c.second) << c.first << " of a program from the cache";
   }
 
   // Released, it holds no program and is given no matrix.

@@ -43,19 +43,22 @@ TEST(WindowEvents, TheMainLoopSeesCloseResizeFocusKeysAndTheVerticalWheelOnly) {
   EXPECT_EQ(out.width, 640u);
   EXPECT_EQ(out.height, 480u);
 
-  sf::Event key = event(sf::Event::KeyPressed);
-  key.key.code = sf::Keyboard::A;
-  key.key.alt = false;
-  key.key.control = true;
-  key.key.shift = true;
-  key.key.system = false;
-  ASSERT_TRUE(Window::Translate(key, out));
-  EXPECT_EQ(out.type, WindowEvent::KeyPressed);
-  EXPECT_EQ(out.key, sf::Keyboard::A);
-  EXPECT_FALSE(out.alt);
-  EXPECT_TRUE(out.control);
-  EXPECT_TRUE(out.shift);
-  EXPECT_FALSE(out.system);
+  // Each modifier flag on its own, and none.
+  for (int held = 0; held < 5; ++held) {
+    sf::Event key = event(sf::Event::KeyPressed);
+    key.key.code = held == 0 ? sf::Keyboard::A : sf::Keyboard::F5;
+    key.key.alt = held == 1;
+    key.key.control = held == 2;
+    key.key.shift = held == 3;
+    key.key.system = held == 4;
+    ASSERT_TRUE(Window::Translate(key, out));
+    EXPECT_EQ(out.type, WindowEvent::KeyPressed);
+    EXPECT_EQ(out.key, key.key.code);
+    EXPECT_EQ(out.alt, held == 1) << held;
+    EXPECT_EQ(out.control, held == 2) << held;
+    EXPECT_EQ(out.shift, held == 3) << held;
+    EXPECT_EQ(out.system, held == 4) << held;
+  }
 
   // One notch arrives as both wheel events: the vertical scroll alone counts.
   const std::pair<float, float> wheels[] = {{1.0f, 1.0f}, {-2.0f, -2.0f}, {0.5f, 0.5f}};
@@ -154,6 +157,26 @@ TEST_F(WindowTest, CreateOpensTheWindowAtItsSizeWithItsViewportAndADepthBuffer) 
   EXPECT_EQ(GetWindow(), &TheWindow());
 }
 
+TEST_F(WindowTest, ADecoratedWindowHasATitleBarResizeFrameAndCloseBoxAndABareOneNone) {
+  // What the window asks of the window manager (_MOTIF_WM_HINTS: flags,
+  // functions, decorations, ...); Xvfb itself draws no frame.
+  const unsigned long kResize = 2, kClose = 32;        // functions
+  const unsigned long kResizeFrame = 4, kTitleBar = 8; // decorations
+  for (bool decorated : {false, true}) {
+    TheWindow().Create(320, 240, "decorations", decorated, false);
+    const std::vector<unsigned long> hints = WindowProperty(TheWindow().getSystemHandle(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u) << decorated;
+    const unsigned long functions = hints[1], decorations = hints[2];
+    if (decorated) {
+      EXPECT_EQ(functions & (kResize | kClose), kResize | kClose);
+      EXPECT_EQ(decorations & (kResizeFrame | kTitleBar), kResizeFrame | kTitleBar);
+    } else {
+      EXPECT_EQ(functions, 0u);
+      EXPECT_EQ(decorations, 0u);
+    }
+  }
+}
+
 TEST_F(WindowTest, TheDepthBufferKeepsANearQuadInFrontOfAFarOneDrawnAfterIt) {
   TheRenderer().SetZBuffer(true, true);
   TheRenderer().SetColor(V3(1, 0, 0), 1)->DrawQuad(V2(10, 10), V2(60, 60), -0.5f);
@@ -182,11 +205,16 @@ TEST_F(WindowTest, FullScreenWinsOverDecorationAndReCreatingStartsTheContextOver
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   }
 
+  auto title = [] {
+    return RunChild({"/bin/sh", "-c", "xdotool getwindowname " + std::to_string(TheWindow().getSystemHandle())}).out;
+  };
   TheWindow().Create(800, 640, "windowed", true, false);
+  EXPECT_EQ(title(), "windowed\n");
   TheWindow().viewport.size = V2(123, 45);
   EXPECT_EQ(TheWindow().SetFullscreen(), &TheWindow());
   EXPECT_EQ(TheWindow().getSize(), sf::Vector2u(screen.width, screen.height));
   EXPECT_EQ(TheWindow().viewport.size, V2(123, 45));
+  EXPECT_EQ(title(), "\n");
   // Objects made before live on, and drawing goes on.
   shader->Bind();
   TheRenderer().SetCullMode(CullMode::None)->DrawQuad(V2(-1, -1), V2(1, 1), 0);
