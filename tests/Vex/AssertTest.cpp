@@ -112,6 +112,24 @@ TEST(AssertFailure, AFrameLookupThatEndsTheProcessLeavesBareFramesAndTheWholeRep
 }
 #endif
 
+TEST(AssertFailure, ADeepCallStackIsWrittenWhole) {
+  // 300 calls deep: the stack is cut at its 128 innermost frames, far more
+  // text than one write of the lines' producer.
+  SandboxHome home;
+  ChildResult run = RunChild({HelperPath("core_probe"), "assert-deep"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+  EXPECT_EQ(ReportShape(report), LogOf({ReportOf("src/engine/Vex/Example", "2", "deep")})) << report;
+  std::size_t frames = 0, deep = 0;
+  for (const std::string& line : TextLines(report)) {
+    if (!IsFrameLine(line)) continue;
+    ++frames;
+    if (line.find("DeepAssert") != std::string::npos) ++deep;
+  }
+  EXPECT_EQ(frames, 128u) << report;
+  EXPECT_GE(deep, 120u) << report;
+}
+
 TEST(AssertFailure, ClosesTheWindowBeforeTheBox) {
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "with-window", "assert"}, home.Options());

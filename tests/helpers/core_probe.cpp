@@ -15,6 +15,15 @@
 
 namespace {
 
+// Breaks an invariant `depth` calls deep. The calls go through a volatile
+// pointer, so that the compiler cannot fold them into a loop.
+int DeepAssert(int depth);
+int (*volatile gDeepAssert)(int) = DeepAssert;
+int DeepAssert(int depth) {
+  if (depth == 0) VEX_ASSERT_FAILURE("src/engine/Vex/Example", 2, "deep");
+  return gDeepAssert(depth - 1) + 1;
+}
+
 int Run(const std::string& action, int argc, char** argv) {
   using namespace Vex;
   if (action == "log") {
@@ -47,6 +56,7 @@ int Run(const std::string& action, int argc, char** argv) {
   }
   if (action == "critical") ProgramLog::Critical(argc > 2 ? argv[2] : "");
   if (action == "assert") VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 219, "!\">32-bit size_t?? What??\"");
+  if (action == "assert-deep") return gDeepAssert(300);
   if (action == "userdata") {
     std::printf("%s\n", GetUserDataPath().c_str());
     std::printf("%s\n", GetUserDataPath().c_str());

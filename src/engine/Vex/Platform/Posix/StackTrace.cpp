@@ -102,11 +102,13 @@ long ResolveInChild(void* const* frames, int count) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    std::FILE* out = ::fdopen(pipeEnds[1], "w");
-    if (!out) ::_exit(1);
-    WriteResolvedFrames(out, frames, count);
-    std::fputc(kEndOfFrames, out);
-    ::_exit(std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1);
+    // Only what reaches the pipe counts: the parent reads no exit status.
+    if (std::FILE* out = ::fdopen(pipeEnds[1], "w")) {
+      WriteResolvedFrames(out, frames, count);
+      std::fputc(kEndOfFrames, out);
+      std::fflush(out);
+    }
+    ::_exit(0);
   }
   ::close(pipeEnds[1]);
   if (child < 0) {
@@ -115,25 +117,21 @@ long ResolveInChild(void* const* frames, int count) {
   }
 
   std::size_t size = 0;
-  bool finished = false, failed = false;
+  bool finished = false;
   pollfd wait = {pipeEnds[0], POLLIN, 0};
-  while (!finished && !failed) {
+  while (!finished && size < sizeof gResolved) {
     const int ready = ::poll(&wait, 1, kResolveMilliseconds);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || size == sizeof gResolved) {
-      failed = true;
-      break;
-    }
+    if (ready <= 0) break;  // hung, or the pipe failed
     const ssize_t got = ::read(pipeEnds[0], gResolved + size, sizeof gResolved - size);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got <= 0) break;  // the child ended before its last line
     size += static_cast<std::size_t>(got);
     finished = gResolved[size - 1] == kEndOfFrames;
   }
   ::close(pipeEnds[0]);
   if (!finished) ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
   return finished ? static_cast<long>(size - 1) : -1;
 }
