@@ -86,29 +86,32 @@ TEST(AssertFailure, WritesTheReportShowsTheBoxAndExitsWithThree) {
 }
 
 #ifdef VEX_FAIL_DEBUG_INFO_LIBRARY
-TEST(AssertFailure, AFrameLookupThatEndsTheProcessLeavesBareFramesAndTheWholeReport) {
-  // The preloaded library ends the process in its first call into the debug
-  // information, as libdw does when an allocation fails there.
-  SandboxHome home;
-  ChildOptions options = home.Options();
-  PreloadLibrary(options, VEX_FAIL_DEBUG_INFO_LIBRARY);
-  ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, options);
-  EXPECT_EQ(run.status, 3) << run.err;
-  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
-  EXPECT_EQ(ReportShape(report), LogOf({ReportOf("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\"")}))
-      << report;
-  // Every frame is an address with its module, and one is the probe's own.
-  const std::vector<std::string> lines = TextLines(report);
-  std::size_t frames = 0;
-  for (const std::string& line : lines) {
-    if (!IsFrameLine(line)) continue;
-    ++frames;
-    EXPECT_EQ(line.compare(0, 2, "0x"), 0) << line;
-    EXPECT_NE(line.find("\t(filename not available): "), std::string::npos) << line;
+// The preloaded library ends the process in its first call into the debug
+// information, as libdw does when an allocation fails there, or hangs there:
+// either way the report is whole, its frames bare.
+TEST(AssertFailure, AFrameLookupThatEndsTheProcessOrHangsLeavesBareFramesAndTheWholeReport) {
+  for (const char* how : {"exit", "hang"}) {
+    SandboxHome home;
+    ChildOptions options = home.Options();
+    PreloadLibrary(options, VEX_FAIL_DEBUG_INFO_LIBRARY);
+    options.environment["VEX_FAIL_DEBUG_INFO"] = how;
+    ChildResult run = RunChild({HelperPath("core_probe"), "assert"}, options);
+    EXPECT_EQ(run.status, 3) << how << "\n" << run.err;
+    const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+    EXPECT_EQ(ReportShape(report), LogOf({ReportOf("src/engine/Vex/Serializer", "219", "!\">32-bit size_t?? What??\"")}))
+        << how << "\n" << report;
+    // Every frame is an address with its module, and one is the probe's own.
+    std::size_t frames = 0;
+    for (const std::string& line : TextLines(report)) {
+      if (!IsFrameLine(line)) continue;
+      ++frames;
+      EXPECT_EQ(line.compare(0, 2, "0x"), 0) << how << ": " << line;
+      EXPECT_NE(line.find("\t(filename not available): "), std::string::npos) << how << ": " << line;
+    }
+    EXPECT_GT(frames, 2u) << how << "\n" << report;
+    EXPECT_NE(report.find("core_probe):\t"), std::string::npos) << how << "\n" << report;
+    EXPECT_EQ(run.err, kCrashBox) << how;
   }
-  EXPECT_GT(frames, 2u) << report;
-  EXPECT_NE(report.find("core_probe):\t"), std::string::npos) << report;
-  EXPECT_EQ(run.err, kCrashBox);
 }
 #endif
 
