@@ -21,4 +21,19 @@ TEST(AssertCallStack, NamesFunctionsAsWrittenInTheSource) {
   EXPECT_EQ(report.find("_ZN3Vex13AssertFailure"), std::string::npos) << report;
 }
 
+// A frame of a function built with debug information names its source file
+// and the line of the call (the probe is built so in every build).
+TEST(AssertCallStack, NamesTheSourceFileAndLineOfEachCall) {
+  SandboxHome home;
+  const ChildResult run = RunChild({HelperPath("core_probe"), "assert-located"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  const std::string line = run.out.substr(0, run.out.find('\n'));
+  ASSERT_FALSE(line.empty()) << run.out;
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+  EXPECT_NE(report.find("tests/helpers/core_probe.cpp\t(" + line + "):\t(anonymous namespace)::Run("), std::string::npos)
+      << "line " << line << "\n" << report;
+  // Nothing but text: no byte of the buffer the lines pass through.
+  EXPECT_EQ(report.find('\0'), std::string::npos);
+}
+
 } // namespace

@@ -57,6 +57,12 @@ int Run(const std::string& action, int argc, char** argv) {
   if (action == "critical") ProgramLog::Critical(argc > 2 ? argv[2] : "");
   if (action == "assert") VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 219, "!\">32-bit size_t?? What??\"");
   if (action == "assert-deep") return gDeepAssert(300);
+  if (action == "assert-located") {
+    // The line of the failing call, for the call stack to be checked against.
+    std::printf("%d\n", __LINE__ + 2);
+    std::fflush(stdout);
+    VEX_ASSERT_FAILURE("src/engine/Vex/Example", 3, "located");
+  }
   if (action == "userdata") {
     std::printf("%s\n", GetUserDataPath().c_str());
     std::printf("%s\n", GetUserDataPath().c_str());
