@@ -75,12 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!archive->Save()) {
       archive->DiscardChanges();
       // Only an entry that cannot be read stops it (the second of two
-      // entries of one name cannot be read by its name, so it counts too).
+      // entries of one name cannot be read by its name, so it counts too,
+      // also when the name is the added one: the write replaces only the
+      // first entry of its name).
       bool explained = false;
       for (std::size_t i = 0; i < seen.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) explained = explained || seen[j].name == seen[i].name;
         if (seen[i].name == kAddedName) continue;
         explained = explained || !seen[i].readable;
-        for (std::size_t j = 0; j < i; ++j) explained = explained || seen[j].name == seen[i].name;
       }
       VexFuzz::Check(explained, "an archive in the temporary folder cannot be written back");
       VexFuzz::Check(FileHolds(path, data, size), "a write-back that failed changed the file");
