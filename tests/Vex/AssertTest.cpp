@@ -116,8 +116,8 @@ TEST(AssertFailure, AFrameLookupThatEndsTheProcessOrHangsLeavesBareFramesAndTheW
 #endif
 
 TEST(AssertFailure, ADeepCallStackIsWrittenWhole) {
-  // 300 calls deep: the stack is cut at its 128 innermost frames, far more
-  // text than one write of the lines' producer.
+  // 300 calls deep: the stack is cut at its 128 innermost frames, with long
+  // names: more text than a pipe holds at once.
   SandboxHome home;
   ChildResult run = RunChild({HelperPath("core_probe"), "assert-deep"}, home.Options());
   EXPECT_EQ(run.status, 3);
@@ -131,6 +131,7 @@ TEST(AssertFailure, ADeepCallStackIsWrittenWhole) {
   }
   EXPECT_EQ(frames, 128u) << report;
   EXPECT_GE(deep, 120u) << report;
+  EXPECT_GT(report.size(), std::size_t(1) << 16);
 }
 
 TEST(AssertFailure, ClosesTheWindowBeforeTheBox) {

@@ -8,20 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // Breaks an invariant `depth` calls deep. The calls go through a volatile
-// pointer, so that the compiler cannot fold them into a loop.
-int DeepAssert(int depth);
-int (*volatile gDeepAssert)(int) = DeepAssert;
-int DeepAssert(int depth) {
+// pointer, so that the compiler cannot fold them into a loop; the type of
+// the unused argument makes each frame's name long (the whole stack is then
+// more text than a pipe holds, so it cannot pass in one piece).
+using LongNamedType = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+int DeepAssert(int depth, const LongNamedType* unused);
+int (*volatile gDeepAssert)(int, const LongNamedType*) = DeepAssert;
+int DeepAssert(int depth, const LongNamedType* unused) {
   if (depth == 0) VEX_ASSERT_FAILURE("src/engine/Vex/Example", 2, "deep");
-  return gDeepAssert(depth - 1) + 1;
+  return gDeepAssert(depth - 1, unused) + 1;
 }
 
 int Run(const std::string& action, int argc, char** argv) {
@@ -56,7 +61,7 @@ int Run(const std::string& action, int argc, char** argv) {
   }
   if (action == "critical") ProgramLog::Critical(argc > 2 ? argv[2] : "");
   if (action == "assert") VEX_ASSERT_FAILURE("src/engine/Vex/Serializer", 219, "!\">32-bit size_t?? What??\"");
-  if (action == "assert-deep") return gDeepAssert(300);
+  if (action == "assert-deep") return gDeepAssert(300, nullptr);
   if (action == "assert-located") {
     // The line of the failing call, for the call stack to be checked against.
     std::printf("%d\n", __LINE__ + 2);
