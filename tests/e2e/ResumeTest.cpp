@@ -138,15 +138,41 @@ struct KillLoop {
   std::function<void()> reset;                      // back to the old release
   std::function<std::map<std::string, std::string>()> states;
   std::function<void(const std::string& when)> alsoCheck;  // after every kill
+  std::vector<std::string> watched;                 // the files the run replaces
   int kills = kKills;
 };
+
+// Runs the program and kills it as soon as one of the watched files has been
+// replaced (its write time is no longer the one it had at the start), or
+// after `limit`.
+bool RunAndKillOnTheFirstChange(const KillLoop& loop, std::chrono::microseconds limit) {
+  std::vector<fs::file_time_type> before;
+  for (const std::string& path : loop.watched) {
+    std::error_code error;
+    before.push_back(fs::last_write_time(path, error));
+  }
+  KillableChild child(loop.argv, loop.options);
+  EXPECT_TRUE(child.Started());
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (bool changed = false; !changed && std::chrono::steady_clock::now() < end;) {
+    for (std::size_t i = 0; i < loop.watched.size() && !changed; ++i) {
+      std::error_code error;
+      const fs::file_time_type now = fs::last_write_time(loop.watched[i], error);
+      changed = error || now != before[i];
+    }
+    if (!changed) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  child.Kill();
+  return child.Wait().signal != 0;
+}
 
 // Runs the program and kills it at random moments within the time one whole
 // run takes, checks every file after each kill, and goes back to the old
 // release whenever a run got through. Keeps killing (up to six times as
-// long: under Wine a run's start varies so much that the few kills of a
-// Windows build can all miss the moments the files change) until some kills
-// have left the folder half updated.
+// long) until some kills have left the folder half updated; under Wine a
+// run's start varies so much that random moments can all miss the time the
+// files change, so every other one of those extra kills comes as soon as a
+// first file has been replaced.
 void KillAtRandomMoments(const KillLoop& loop) {
   loop.reset();
   const auto start = std::chrono::steady_clock::now();
@@ -176,7 +202,10 @@ void KillAtRandomMoments(const KillLoop& loop) {
     }
     const long long at = std::uniform_int_distribution<long long>(
         i < loop.kills ? 0 : low, i < loop.kills ? took.count() * 6 / 5 : high)(random);
-    if (RunAndKill(loop.argv, loop.options, std::chrono::microseconds(at))) ++killed;
+    const bool onTheFirstChange = i >= loop.kills && partial == 0 && i % 2 == 1 && !loop.watched.empty();
+    if (onTheFirstChange ? RunAndKillOnTheFirstChange(loop, took * 3)
+                         : RunAndKill(loop.argv, loop.options, std::chrono::microseconds(at)))
+      ++killed;
     const std::map<std::string, std::string> states = loop.states();
     const std::string when = "after kill " + std::to_string(i) + ": " + Describe(states);
     ASSERT_TRUE(NoneIsNeither(states)) << when;
@@ -209,6 +238,7 @@ TEST(Resume, VexPatchApplyKilledAtAnyMomentLeavesOldOrNewFilesAndFinishesLater) 
   loop.argv = {kPatchTool, "apply", root / "release.patch", dir};
   loop.reset = [&] { WriteRelease(release, release.oldBytes, dir); };
   loop.states = [&] { return States(release, dir); };
+  for (const std::string& name : release.names) loop.watched.push_back(dir + "/" + name);
   KillAtRandomMoments(loop);
 
   // Whatever the last kill left, one run finishes the update: no killed run
@@ -241,6 +271,7 @@ TEST(Resume, TheUpdaterKilledAtAnyMomentLeavesOldOrNewFilesAndARunFinishesTheUpd
     sandbox.SetValue("Path", sandbox.Install());
   };
   loop.states = [&] { return States(release, sandbox.Install()); };
+  for (const std::string& name : release.names) loop.watched.push_back(sandbox.Install() + "/" + name);
   // The new version is recorded only once every file is new.
   loop.alsoCheck = [&](const std::string& when) {
     if (sandbox.Value("Version") == std::string("1.1.0")) {
