@@ -1,9 +1,11 @@
+#include "support/AssertReport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/UserData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 using namespace VexTest;
@@ -34,6 +36,17 @@ TEST(AssertCallStack, NamesTheSourceFileAndLineOfEachCall) {
       << "line " << line << "\n" << report;
   // Nothing but text: no byte of the buffer the lines pass through.
   EXPECT_EQ(report.find('\0'), std::string::npos);
+}
+
+// The deep probe's frames carry long names: its call stack is more text than
+// a pipe holds at once, and still arrives whole, the report after it.
+TEST(AssertCallStack, MoreTextThanAPipeHoldsArrivesWhole) {
+  SandboxHome home;
+  const ChildResult run = RunChild({HelperPath("core_probe"), "assert-deep"}, home.Options());
+  EXPECT_EQ(run.status, 3);
+  const std::string report = ReadFile(home.UserData() + "logAsserts.txt");
+  EXPECT_GT(report.size(), std::size_t(1) << 16);
+  EXPECT_EQ(LastAssertReport(home), AssertReport("src/engine/Vex/Example", "2", "deep"));
 }
 
 } // namespace
